@@ -1,0 +1,2 @@
+// Program entry: the single application object runs and the process ends.
+int main(int, char**) { return 0; }

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "platform/class_registry.h"
+#include "platform/strings.h"
+
+using namespace pelmora;
+
+TEST(Strings, DelimitedTextRoundTrip) {
+  const std::vector<std::string> items = {"plain", "with space", "a,b", "say \"hi\"", "", "tab\there"};
+  const std::string text = DelimitedText(items);
+  EXPECT_EQ(text, "plain,\"with space\",\"a,b\",\"say \"\"hi\"\"\",,\"tab\there\"");
+  EXPECT_EQ(ParseDelimitedText(text), items);
+}
+
+TEST(Strings, ParseDelimitedTextTreatsUnquotedBlanksAsSeparators) {
+  EXPECT_EQ(ParseDelimitedText("a b,c"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(ParseDelimitedText(""), std::vector<std::string>{});
+  EXPECT_EQ(ParseDelimitedText("a,"), (std::vector<std::string>{"a", ""}));
+}
+
+TEST(Strings, CaseInsensitiveHelpers) {
+  EXPECT_TRUE(SameText("CmdLine", "cmdline"));
+  EXPECT_EQ(PosText("LINE", "cmdline"), 3u);
+  EXPECT_EQ(ReplaceAllText("a.B.b", "b", "x"), "a.x.x");
+  EXPECT_EQ(SplitString("a||b", "|"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+namespace {
+struct Base : TObject {};
+struct Derived : Base {};
+struct Other : TObject {};
+}  // namespace
+
+TEST(ClassRegistry, CreatesByQualifiedNameAndChecksTheType) {
+  TRttiUtil::RegisterClassType<Derived>("UDerived.TDerived");
+  TRttiUtil::RegisterClassType<Other>("UOther.TOther");
+  EXPECT_NE(TRttiUtil::CreateAs<Base>("uderived.tderived", "TBase"), nullptr);
+  try {
+    TRttiUtil::CreateAs<Base>("UOther.TOther", "TBase");
+    FAIL();
+  } catch (const EPelmoraError& e) {
+    EXPECT_STREQ(e.what(), "Cast Error: TObject to TBase, Real type: TOther");
+  }
+  try {
+    TRttiUtil::CreateObject("UMissing.TMissing");
+    FAIL();
+  } catch (const EPelmoraError& e) {
+    EXPECT_STREQ(e.what(), "Can not find class type: UMissing.TMissing");
+  }
+}
