@@ -1,0 +1,50 @@
+#pragma once
+// INI profile files as the program reads and writes them (session files, config.ini).
+// Section and key names compare without case. A write updates the key in place, adds a missing
+// key at the end of its section and a missing section at the end of the file, and keeps every
+// other line (comments, foreign keys and sections) as it was. CR LF and LF both read, a UTF-8
+// byte-order mark is tolerated, new files are written in UTF-8 with CR LF. A missing file reads
+// as empty. Every write is saved at once, atomically (temporary file + rename).
+#include <string>
+#include <vector>
+
+namespace pelmora {
+
+class TIniFile {
+public:
+  explicit TIniFile(std::string fileName);
+  virtual ~TIniFile();
+  const std::string& FileName() const { return fileName_; }
+
+  virtual std::string ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const;
+  int ReadInteger(const std::string& section, const std::string& key, int def) const;
+  // "1"/"0" in files; any integer other than 0 reads as true, a non-number gives def.
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, int value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+
+  bool SectionExists(const std::string& section) const;
+  bool ValueExists(const std::string& section, const std::string& key) const;
+  std::vector<std::string> ReadSections() const;
+  std::vector<std::string> ReadSection(const std::string& section) const;  // key names, in order
+  void EraseSection(const std::string& section);
+  void DeleteKey(const std::string& section, const std::string& key);
+
+private:
+  struct Impl;
+  std::string fileName_;
+};
+
+// The session-file reader: values of up to 307,200 characters come back whole (longer values are
+// cut to their first 307,200 characters).
+class TMyIniFile : public TIniFile {
+public:
+  using TIniFile::TIniFile;
+  static constexpr size_t MaxValueLength = 307200;
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& def) const override;
+};
+
+}  // namespace pelmora
