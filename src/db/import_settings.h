@@ -1,0 +1,20 @@
+#pragma once
+// Program-wide import settings from "config.ini" in the per-user application-data folder.
+#include <string>
+
+namespace pelmora {
+
+class TDBImportSettings {
+public:
+  TDBImportSettings() = delete;
+
+  // Section "DBImport", key "DefaultFieldType": the column type the table creator uses for a
+  // column without a mapped type; empty unless configured. Read once, on first use (or by Load).
+  static std::string DefaultFieldType();
+  // Reads the file again (start-up calls it once; tests after changing the file).
+  static void Load();
+  // AppDataDir("Pelmora") + "config.ini".
+  static std::string ConfigFileName();
+};
+
+}  // namespace pelmora
