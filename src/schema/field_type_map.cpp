@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "db/import_settings.h"
 #include "log/log.h"
 #include "platform/strings.h"
 
@@ -115,38 +116,13 @@ bool BracketText(std::string_view t, std::string& inner) {
 constexpr const char* kPostgresTypesWithoutModifier[] = {
     "bigint", "integer", "smallint", "real", "double precision", "text", "boolean", "date", "xml"};
 
-std::string& DefaultFieldTypeValue() {
-  static std::string value;
-  return value;
-}
-
 }  // namespace
 
-std::string DefaultFieldType() { return DefaultFieldTypeValue(); }
-void SetDefaultFieldType(const std::string& type) { DefaultFieldTypeValue() = type; }
+std::string DefaultFieldType() { return TDBImportSettings::DefaultFieldType(); }
 
 std::string TTypeTable::Lookup(std::string_view key) const {
   for (size_t i = 0; i < Count; ++i)
     if (SameText(Entries[i].first, key)) return Entries[i].second;
-  return {};
-}
-
-void SetNameValue(TNameValueList& list, const std::string& name, const std::string& value) {
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (SameText(it->first, name)) {
-      if (value.empty())
-        list.erase(it);
-      else
-        it->second = value;
-      return;
-    }
-  }
-  if (!value.empty()) list.emplace_back(name, value);
-}
-
-std::string GetNameValue(const TNameValueList& list, std::string_view name) {
-  for (const auto& [n, v] : list)
-    if (SameText(n, name)) return v;
   return {};
 }
 
@@ -168,8 +144,7 @@ void TDBFieldTypeMap::SetDestDBType(const std::string& kind) {
 
 TNameValueList TDBFieldTypeMap::ConvertTypes(const TNameValueList& types) const {
   TNameValueList result;
-  result.reserve(types.size());
-  for (const auto& [name, type] : types) result.emplace_back(name, ConvertType(type));
+  for (const auto& [name, type] : types.Items()) result.SetValue(name, ConvertType(type));
   return result;
 }
 

@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#include "db/table_info.h"
 
 namespace pelmora {
-
-// Ordered name=value pairs (column name = type text, kind key = type, ...).
-using TNameValueList = std::vector<std::pair<std::string, std::string>>;
 
 // One static lookup table: keys compare without case, an absent key gives an empty value.
 struct TTypeTable {
@@ -20,9 +18,8 @@ struct TTypeTable {
 };
 
 // The configured column type for new text columns ("config.ini", section "DBImport", key
-// "DefaultFieldType"), empty when not configured. Read once at start-up by the settings reader.
+// "DefaultFieldType"), empty when not configured; read once by TDBImportSettings.
 std::string DefaultFieldType();
-void SetDefaultFieldType(const std::string& type);
 
 class TDBFieldTypeMap {
 public:
@@ -62,11 +59,5 @@ private:
   std::string destDBType_;
   const TTypeTable* table_ = nullptr;
 };
-
-// Sets the entry of name (first match without case); an empty value removes it, as a
-// name=value string list does.
-void SetNameValue(TNameValueList& list, const std::string& name, const std::string& value);
-// Value of the first entry named name (without case), or empty.
-std::string GetNameValue(const TNameValueList& list, std::string_view name);
 
 }  // namespace pelmora

@@ -7,7 +7,7 @@ namespace pelmora {
 namespace {
 std::string ListText(const TNameValueList& list) {
   std::string text;
-  for (const auto& [name, value] : list) text += name + "=" + value + "\r\n";
+  for (const auto& [name, value] : list.Items()) text += name + "=" + value + "\r\n";
   return text;
 }
 }  // namespace
@@ -17,8 +17,8 @@ void TTableCreateHelper::MapFieldKinds(const TNameValueList& fields, const std::
   TLogger* log = TLog::GetLogger();
   log->Debug("Source DB Type: Query");
   log->Debug(ListText(fields));
-  MappedFields.clear();
-  for (const auto& [name, kind] : fields) SetNameValue(MappedFields, name, map_.MapFieldKind(kind));
+  MappedFields.Clear();
+  for (const auto& [name, kind] : fields.Items()) MappedFields.SetValue(name, map_.MapFieldKind(kind));
   log->Debug("Dest DB Type: " + destDBType);
   log->Debug(ListText(MappedFields));
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "db/import_settings.h"
 #include "schema/table_create_helper.h"
+#include "support/test_support.h"
 
 namespace pelmora {
 namespace {
@@ -113,17 +115,25 @@ TEST(FieldTypeMap, ConvertTypesKeepsNamesAndOrder) {
   TDBFieldTypeMap map;
   map.SetSourceDBType("sqlite");
   map.SetDestDBType("postgres");
-  TNameValueList in = {{"Zeta", "integer"}, {"alpha", "varchar(10)"}, {"Mid", "real"}};
-  TNameValueList out = map.ConvertTypes(in);
-  ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[0], (std::pair<std::string, std::string>("Zeta", "bigint")));
-  EXPECT_EQ(out[1], (std::pair<std::string, std::string>("alpha", "varchar(10)")));
-  EXPECT_EQ(out[2], (std::pair<std::string, std::string>("Mid", "double precision")));
+  TNameValueList in;
+  in.SetValue("Zeta", "integer");
+  in.SetValue("alpha", "varchar(10)");
+  in.SetValue("Mid", "real");
+  std::vector<TNameValueList::Item> expected = {
+      {"Zeta", "bigint"}, {"alpha", "varchar(10)"}, {"Mid", "double precision"}};
+  EXPECT_EQ(map.ConvertTypes(in).Items(), expected);
+}
+
+// DefaultFieldType comes from config.ini in the (test-private) application-data folder.
+void WriteDefaultFieldType(const std::string& type) {
+  test::WriteFileText(TDBImportSettings::ConfigFileName(), "[DBImport]\r\nDefaultFieldType=" + type + "\r\n");
+  TDBImportSettings::Load();
 }
 
 class FieldKindMapTest : public ::testing::Test {
 protected:
-  void TearDown() override { SetDefaultFieldType(""); }
+  void SetUp() override { WriteDefaultFieldType(""); }
+  void TearDown() override { WriteDefaultFieldType(""); }
 };
 
 TEST_F(FieldKindMapTest, MapsKindsWithUnknownFallback) {
@@ -141,7 +151,7 @@ TEST_F(FieldKindMapTest, MapsKindsWithUnknownFallback) {
 }
 
 TEST_F(FieldKindMapTest, DefaultFieldTypeOverridesOnlyString) {
-  SetDefaultFieldType("varchar(1000)");
+  WriteDefaultFieldType("varchar(1000)");
   TFieldKindTypeMap map;
   map.SetDestDBType("Postgres");
   EXPECT_EQ(map.MapFieldKind("ftString"), "varchar(1000)");
@@ -151,11 +161,14 @@ TEST_F(FieldKindMapTest, DefaultFieldTypeOverridesOnlyString) {
 
 TEST_F(FieldKindMapTest, HelperMapsFieldListInOrder) {
   TTableCreateHelper helper;
-  helper.MappedFields = {{"stale", "x"}};
-  helper.MapFieldKinds({{"id", "ftLargeint"}, {"Name", "ftString"}, {"when", "ftDateTime"}, {"n", "ftBCD"}},
-                       "PostgreSQL");
-  TNameValueList expected = {{"id", "bigint"}, {"Name", "varchar(255)"}, {"when", "timestamp"}, {"n", "varchar(255)"}};
-  EXPECT_EQ(helper.MappedFields, expected);
+  helper.MappedFields.SetValue("stale", "x");
+  TNameValueList fields;
+  for (auto [name, kind] : {std::pair{"id", "ftLargeint"}, {"Name", "ftString"}, {"when", "ftDateTime"}, {"n", "ftBCD"}})
+    fields.SetValue(name, kind);
+  helper.MapFieldKinds(fields, "PostgreSQL");
+  std::vector<TNameValueList::Item> expected = {
+      {"id", "bigint"}, {"Name", "varchar(255)"}, {"when", "timestamp"}, {"n", "varchar(255)"}};
+  EXPECT_EQ(helper.MappedFields.Items(), expected);
 }
 
 }  // namespace
