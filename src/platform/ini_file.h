@@ -5,6 +5,8 @@
 // other line (comments, foreign keys and sections) as it was. CR LF and LF both read, a UTF-8
 // byte-order mark is tolerated, new files are written in UTF-8 with CR LF. A missing file reads
 // as empty. Every write is saved at once, atomically (temporary file + rename).
+// A value is the rest of its line after "=", taken exactly. Writing a value with a line break, or a
+// key or section name the file could not hold, raises EPelmoraError and leaves the file unchanged.
 #include <string>
 #include <vector>
 

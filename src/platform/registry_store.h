@@ -11,8 +11,9 @@ namespace pelmora {
 class TRegistry {
 public:
   TRegistry();  // the current user's store
-  // Opens a key path (backslash separated, compared without case); with canCreate a missing key is
-  // created. Returns false when the key is missing and may not be created.
+  // Opens a key path (backslash separated, compared without case, always from the root: a leading
+  // backslash is optional); with canCreate a missing key is created with its missing parents.
+  // Returns false when the key is missing and may not be created. Writes need an open key.
   bool OpenKey(const std::string& keyPath, bool canCreate);
   void CloseKey();
   const std::string& CurrentPath() const { return current_; }
