@@ -1,0 +1,23 @@
+#pragma once
+// Classes of data-access field kinds shared by readers, the SQL builder, writers and the
+// rejected-rows file, and the two text tests that go with them.
+#include <string_view>
+
+#include "platform/field_type.h"
+
+namespace pelmora {
+
+bool IsBinaryFieldKind(TFieldType kind);       // ftVarBytes, ftBlob, ftGraphic, ftOraBlob
+bool IsMemoFieldKind(TFieldType kind);         // ftMemo, ftFmtMemo, ftOraClob, ftWideMemo
+bool IsLargeObjectFieldKind(TFieldType kind);  // binary or memo
+bool IsDateTimeFieldKind(TFieldType kind);     // ftDate, ftTime, ftDateTime, ftTimeStamp, ftTimeStampOffset
+// ftSmallint, ftInteger, ftWord, ftFloat, ftCurrency, ftBCD, ftAutoInc, ftLargeint, ftShortint
+// (not ftFMTBcd, ftLongWord, ftByte, ftExtended, ftSingle).
+bool IsNumericFieldKind(TFieldType kind);
+
+// Exactly "null" or "(null)".
+bool IsNullText(std::string_view value);
+// Empty, "-", "--" or "N/A" in any case.
+bool IsEmptyNumberText(std::string_view value);
+
+}  // namespace pelmora

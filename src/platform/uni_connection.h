@@ -1,0 +1,135 @@
+#pragma once
+// The data-access layer's connection: one SQLite file or one PostgreSQL database, chosen by the
+// provider name ("SQLite" or "PostgreSQL"). This layer is the only code that talks to the SQLite
+// C API and to libpq; everything above it sees connections, queries (uni_query.h), scripts
+// (uni_script.h) and catalogue rows (uni_metadata.h).
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/class_registry.h"
+#include "platform/strings.h"
+
+namespace pelmora {
+
+class TUniQuery;
+
+// Provider-specific options by name ("UseUnicode", "Direct", "NativeDate", "EncryptionAlgorithm",
+// "EncryptionKey", "FetchAll", ...). Names compare without case; values are texts, booleans as
+// "True"/"False".
+class TSpecificOptions {
+public:
+  std::string Values(const std::string& name) const;  // empty when not set
+  void SetValue(const std::string& name, const std::string& value);
+  bool Has(const std::string& name) const;
+  void Remove(const std::string& name);
+  void Clear();
+  // The value read as a boolean ("True"/"False"/"1"/"0"/"-1", any case); fallback otherwise.
+  bool BoolValue(const std::string& name, bool fallback) const;
+  // name=value lines in name order.
+  std::vector<std::string> Lines() const;
+
+private:
+  std::map<std::string, std::string, TextLess> values_;
+};
+
+// Marks a provider as available, created by name by the logon ("SQLiteUniProvider.TSQLiteUniProvider").
+// The connection does not need the object; it only names the provider.
+class TUniProvider : public TObject {
+public:
+  virtual std::string GetProviderName() const = 0;
+};
+
+class TSQLiteUniProvider : public TUniProvider {
+public:
+  std::string GetProviderName() const override { return "SQLite"; }
+};
+
+class TPostgreSQLUniProvider : public TUniProvider {
+public:
+  std::string GetProviderName() const override { return "PostgreSQL"; }
+};
+
+// Registers "SQLiteUniProvider.TSQLiteUniProvider" and "PostgreSQLUniProvider.TPostgreSQLUniProvider".
+void RegisterSQLiteUniProvider();
+void RegisterPostgreSQLUniProvider();
+
+class TUniConnection {
+public:
+  TUniConnection();
+  ~TUniConnection();
+  TUniConnection(const TUniConnection&) = delete;
+  TUniConnection& operator=(const TUniConnection&) = delete;
+
+  // Connection settings. Changing them while connected takes effect on the next Connect.
+  const std::string& ProviderName() const { return providerName_; }
+  void SetProviderName(const std::string& name) { providerName_ = name; }
+  const std::string& Server() const { return server_; }
+  void SetServer(const std::string& server) { server_ = server; }
+  int Port() const { return port_; }
+  void SetPort(int port) { port_ = port; }
+  // SQLite: the file path. PostgreSQL: the database name; empty connects to the maintenance
+  // database "postgres" (how database lists are read before one is chosen).
+  const std::string& Database() const { return database_; }
+  void SetDatabase(const std::string& database) { database_ = database; }
+  const std::string& Username() const { return username_; }
+  void SetUsername(const std::string& username) { username_ = username; }
+  const std::string& Password() const { return password_; }
+  void SetPassword(const std::string& password) { password_ = password; }
+  bool LoginPrompt() const { return loginPrompt_; }  // kept for the callers; never prompts
+  void SetLoginPrompt(bool value) { loginPrompt_ = value; }
+  TSpecificOptions& SpecificOptions() { return options_; }
+  const TSpecificOptions& SpecificOptions() const { return options_; }
+
+  // True for provider "SQLite" / "PostgreSQL" (without case).
+  bool IsSQLite() const;
+  bool IsPostgreSQL() const;
+
+  // Opens the connection; raises EDatabaseError with the database's message on failure. A SQLite
+  // file must exist unless the specific option "ForceCreateDatabase" is "True"; a non-blank SQLite
+  // password or "EncryptionKey" fails: this build's SQLite has no cipher.
+  void Connect();
+  void Disconnect();  // closes every open query result first; no-op when not connected
+  bool Connected() const;
+  void SetConnected(bool value) { value ? Connect() : Disconnect(); }
+
+  // Version text of the server or engine ("3.40.1", "15.6"); empty when not connected.
+  std::string ServerVersion() const;
+  std::string ClientVersion() const;
+
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  // True while an explicit transaction is open (also a failed one PostgreSQL still holds).
+  bool InTransaction() const;
+
+  // Runs one statement without parameters and returns the affected-row count (0 for statements
+  // that change no rows); a row-returning statement's rows are discarded.
+  long long ExecSQL(const std::string& sql);
+
+  // Internal state of the connected engine; used by the layer's own classes only.
+  struct Impl;
+  Impl* GetImpl() const { return impl_.get(); }
+  // Queries register while they hold an open result, so Disconnect can close them first and a
+  // PostgreSQL result being streamed can be read to its end before another statement is sent.
+  void AttachQuery(TUniQuery* query);
+  void DetachQuery(TUniQuery* query);
+  void FinishStreams(TUniQuery* except = nullptr);
+
+private:
+  void RequireConnected() const;
+
+  std::string providerName_;
+  std::string server_;
+  int port_ = 0;
+  std::string database_;
+  std::string username_;
+  std::string password_;
+  bool loginPrompt_ = false;
+  TSpecificOptions options_;
+  std::unique_ptr<Impl> impl_;
+  std::vector<TUniQuery*> openQueries_;
+};
+
+}  // namespace pelmora
