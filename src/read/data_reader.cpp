@@ -1,0 +1,83 @@
+#include "read/data_reader.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/error.h"
+#include "session/data_convert_model.h"
+
+namespace pelmora {
+
+TDataReader::~TDataReader() = default;
+
+std::string TDataReader::GetDescription() {
+  return "DataReader class " + RuntimeClassName(*this) + "\r\n Desc: " + GetSourceDescription();
+}
+
+std::string TFilterDataReader::GetDescription() {
+  return "FilterDataReader class " + RuntimeClassName(*this) + "\r\n " + inner_->GetDescription();
+}
+
+namespace {
+// A map entry must be a whole decimal number, as a strict integer conversion demands.
+int ParseColumnIndex(const std::string& text) {
+  int value = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (text.empty() || ec != std::errc() || ptr != end)
+    throw EPelmoraError("'" + text + "' is not a valid integer value");
+  return value;
+}
+}  // namespace
+
+TPartColumnDataReader::TPartColumnDataReader(TDataReader* inner, std::vector<std::string> columnMap)
+    : TFilterDataReader(inner), columnMap_(std::move(columnMap)) {
+  innerIndexes_.reserve(columnMap_.size());
+  for (const std::string& item : columnMap_) innerIndexes_.push_back(ParseColumnIndex(item));
+}
+
+int TPartColumnDataReader::InnerIndex(int index) const {
+  if (index < 0 || index >= static_cast<int>(innerIndexes_.size()))
+    throw EPelmoraError("TPartColumnDataReader: column index out of range: " + std::to_string(index));
+  return innerIndexes_[index];
+}
+
+std::string TPartColumnDataReader::GetFieldName(int index) {
+  int inner = InnerIndex(index);
+  return inner == -1 ? std::string() : inner_->GetFieldName(inner);
+}
+
+std::string TPartColumnDataReader::GetValue(int index) {
+  int inner = InnerIndex(index);
+  return inner == -1 ? std::string() : inner_->GetValue(inner);
+}
+
+std::string TPartColumnDataReader::GetValueForFile(int index) {
+  int inner = InnerIndex(index);
+  return inner == -1 ? std::string() : inner_->GetValueForFile(inner);
+}
+
+bool TPartColumnDataReader::IsNull(int index) {
+  int inner = InnerIndex(index);
+  // A column without a source has no value at all: it reaches the target as NULL.
+  return inner == -1 ? true : inner_->IsNull(inner);
+}
+
+int TPartRowDataReader::GetRecordCount() {
+  int innerCount = inner_->GetRecordCount();
+  // An inner count that could not be taken (-1) would turn into a window of no rows and drop the
+  // whole selection silently; the window then promises MaxRows and the source's end stops earlier.
+  if (innerCount < 0) return std::max(MaxRows, 0);
+  int count = innerCount + 1 - StartRow;
+  count = std::min(count, MaxRows);
+  return std::max(count, 0);
+}
+
+TPartColumnDataReader* TPartColumnDataReaderAdapter::GetPartColumnReader(
+    TDataReader* inner, const std::vector<std::string>& columnMap) {
+  reader_ = std::make_unique<TPartColumnDataReader>(inner, columnMap);
+  return reader_.get();
+}
+
+}  // namespace pelmora

@@ -1,0 +1,316 @@
+#include "read/db_reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "db/db_kind.h"
+#include "db/dialect_helper.h"
+#include "log/log.h"
+#include "platform/error.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+#include "platform/uni_query.h"
+#include "platform/uni_script.h"
+
+namespace pelmora {
+
+// ---------------------------------------------------------------------------------------------
+// TDBReader
+
+std::string TDBReader::GetSourceDescription() {
+  if (SourceType != "Table") return "From Query: " + Sql;
+  if (!SchemaName.empty()) return "From Table: " + SchemaName + "." + TableName;
+  return "From Table: " + TableName;
+}
+
+std::string TDBReader::GetBadFileName() {
+  std::string folder = DocumentsFolder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  folder += "Pelmora/";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder + LowerCase(TableName) + "_bad.csv";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value texts
+
+namespace {
+
+std::string HexBytes(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.resize(bytes.size() * 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    text[2 * i] = kDigits[b >> 4];
+    text[2 * i + 1] = kDigits[b & 0x0F];
+  }
+  return text;
+}
+
+// A fraction keeps its digits: milliseconds as three digits, anything finer as six, so 5 ms
+// reads back as 5 ms (".005") and never as 500 ms.
+std::string FractionText(int microsecond) {
+  char buf[16];
+  if (microsecond % 1000 == 0)
+    std::snprintf(buf, sizeof buf, "%.3d", microsecond / 1000);
+  else
+    std::snprintf(buf, sizeof buf, "%.6d", microsecond);
+  return buf;
+}
+
+std::string DateText(const TDateTimeValue& v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4d-%.2d-%.2d", v.Year, v.Month, v.Day);
+  return buf;
+}
+
+std::string TimeText(const TDateTimeValue& v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2d:%.2d:%.2d", v.Hour, v.Minute, v.Second);
+  return buf;
+}
+
+std::string OffsetText(int offsetMinutes) {
+  char buf[32];
+  int hours = offsetMinutes / 60;
+  int minutes = std::abs(offsetMinutes % 60);
+  if (offsetMinutes < 0 && hours == 0)
+    std::snprintf(buf, sizeof buf, "-00:%.2d", minutes);
+  else
+    std::snprintf(buf, sizeof buf, "%.2d:%.2d", hours, minutes);
+  return buf;
+}
+
+}  // namespace
+
+std::string FieldValueText(const TUniField& field, bool dateTimeAsText) {
+  if (field.IsNull()) return {};
+  switch (field.DataType()) {
+    case ftBytes:
+    case ftVarBytes:
+      return HexBytes(field.AsBytes());
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftTimeStampOffset: {
+      TDateTimeValue v;
+      // A stored text that is no date-time is delivered as it is, never dropped.
+      if (!dateTimeAsText || !field.GetDateTime(v)) return field.AsString();
+      switch (field.DataType()) {
+        case ftDate:
+          return DateText(v);
+        case ftTime:
+          return TimeText(v);
+        case ftDateTime:
+          if (v.Microsecond == 0) return DateText(v) + " " + TimeText(v);
+          return DateText(v) + " " + TimeText(v) + "." + FractionText(v.Microsecond);
+        case ftTimeStamp:
+          if (v.Microsecond == 0) return DateText(v) + " " + TimeText(v) + ".0";
+          return DateText(v) + " " + TimeText(v) + "." + FractionText(v.Microsecond);
+        default:
+          return DateText(v) + " " + TimeText(v) + "." +
+                 (v.Microsecond == 0 ? std::string("0") : FractionText(v.Microsecond)) + " " +
+                 OffsetText(v.OffsetMinutes);
+      }
+    }
+    default:
+      return field.AsString();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Read buffer
+
+namespace {
+std::mutex gReadBufferLock;
+int gReadBuffer = 0;  // 0: not read yet
+
+int LoadReadBuffer() {
+  int buffer = 50;
+  std::string file = AppDataDir("Pelmora") + "config.ini";
+  if (std::filesystem::exists(file)) {
+    TIniFile ini(file);
+    buffer = ini.ReadInteger("DBRead", "ReadBuffer", 50);
+    if (buffer == 50) buffer = ini.ReadInteger("Unload", "ReadBuffer", 50);
+  }
+  return buffer;
+}
+}  // namespace
+
+int ReadBufferSetting() {
+  std::lock_guard<std::mutex> lock(gReadBufferLock);
+  if (gReadBuffer == 0) gReadBuffer = LoadReadBuffer();
+  return gReadBuffer;
+}
+
+void ReloadReadBufferSetting() {
+  std::lock_guard<std::mutex> lock(gReadBufferLock);
+  gReadBuffer = LoadReadBuffer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TUniDBReader
+
+bool TUniDBReader::DateTimeAsText = true;
+
+namespace {
+constexpr int kFullReadFetchRows = 50;
+}
+
+TUniDBReader::TUniDBReader() {
+  query_ = NewQuery(true);
+  script_ = std::make_unique<TUniScript>();
+  script_->SetDataSet(query_.get());
+  script_->OnError = [](const EDatabaseError& error, const std::string& sql, TErrorAction& action) {
+    TLog::GetLogger()->Debug("Script Error: " + sql + "\r\n" + error.DBMessage());
+    TLog::GetLogger("cmdline")->Error("Run sql error: " + sql + "\r\n" + error.DBMessage());
+    action = eaFail;
+  };
+}
+
+TUniDBReader::~TUniDBReader() {
+  if (query_) query_->Close();
+}
+
+std::unique_ptr<TUniQuery> TUniDBReader::NewQuery(bool recordCounting) const {
+  auto query = std::make_unique<TUniQuery>(connection_);
+  query->SetTrimFixedChar(false);
+  query->SetUniDirectional(true);
+  query->SetFetchRows(kFullReadFetchRows);
+  query->SetQueryRecCount(recordCounting);
+  query->SpecificOptions().SetValue("FetchAll", "False");
+  return query;
+}
+
+void TUniDBReader::SetConnection(TUniConnection* connection) {
+  connection_ = connection;
+  query_->SetConnection(connection);
+  script_->SetConnection(connection);
+  query_->SpecificOptions().SetValue("FetchAll", "False");
+  query_->SetQueryRecCount(true);
+  helper_ = TRttiUtil::CreateAs<TDBHelper>(KindClassName(connection->ProviderName(), "DBHelper"), "TDBHelper");
+}
+
+void TUniDBReader::SetFetchRows(int count) { query_->SetFetchRows(count); }
+int TUniDBReader::GetFetchRows() { return query_->FetchRows(); }
+
+void TUniDBReader::FillFieldNames() {
+  if (!FieldNames.empty() || !query_->Active()) return;
+  for (int i = 0; i < query_->FieldCount(); ++i) FieldNames.push_back(query_->Fields(i).FieldName());
+}
+
+void TUniDBReader::Open() {
+  TLogger* log = TLog::GetLogger();
+  log->Debug("TUniDBReader.Open");
+  log->Debug(Sql);
+  if (!connection_) throw EPelmoraError("TUniDBReader.Open: no connection");
+  bool recordCounting = query_->QueryRecCount();
+  query_->Close();
+  query_ = NewQuery(recordCounting);
+  script_->SetDataSet(query_.get());
+  std::string lower = LowerCase(Sql);
+  query_->SetUniDirectional(lower.find("declare ") == std::string::npos);
+  query_->SetQueryRecCount(lower.find(" pivot") == std::string::npos &&
+                           lower.find(" unpivot") == std::string::npos);
+  script_->SetSQL(Sql);
+  script_->Execute();
+  FillFieldNames();
+  CountRecords();
+  RowIndex = 1;
+}
+
+void TUniDBReader::CountRecords() {
+  bool useQueryCount = helper_ ? helper_->CanUseRecordCount(connection_, Sql) : true;
+  if (useQueryCount) {
+    try {
+      RecordCount = query_->Active() ? static_cast<int>(query_->RecordCount()) : 0;
+      return;
+    } catch (const std::exception&) {
+      // falls back to a count statement below
+    }
+  }
+  std::string countSql = "select count(1) from (" + Sql + ") a";
+  try {
+    TUniQuery count(connection_);
+    count.SetSQL(countSql);
+    count.Open();
+    RecordCount = static_cast<int>(count.Fields(0).AsLargeInt());
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Debug("count query error: " + countSql + "\r\n" + e.what());
+    RecordCount = -1;
+  }
+}
+
+void TUniDBReader::OpenFirst(int count) {
+  if (SourceType != "Table") {
+    Open();
+    return;
+  }
+  if (!connection_) throw EPelmoraError("TUniDBReader.OpenFirst: no connection");
+  Sql = helper_->AddLimit(Sql, count);
+  TLogger* log = TLog::GetLogger();
+  log->Debug("TUniDBReader.OpenFirst");
+  log->Debug(Sql);
+  query_->Close();
+  query_->SetUniDirectional(true);
+  query_->SetSQL(Sql);
+  try {
+    query_->Open();
+  } catch (const std::exception& e) {
+    if (Trim(e.what()) == "Invalid expression") {
+      try {
+        query_->Open();
+      } catch (const std::exception&) {
+      }
+    }
+    // A sample that cannot be read leaves the reader without rows; the full read reports why.
+  }
+  FillFieldNames();
+  CountRecords();
+  RowIndex = 1;
+}
+
+void TUniDBReader::GotoIndex(int index) {
+  TLog::GetLogger()->Debug("TUniDBReader.GotoIndex, param index: " + std::to_string(index) +
+                           ", self index: " + std::to_string(RowIndex) +
+                           ", RecNo: " + std::to_string(query_ ? query_->RecNo() : 0));
+  if (index == 1 && RowIndex != 1) {
+    if (!query_) throw EPelmoraError("Query is nil");
+    if (!query_->Active()) throw EPelmoraError("Query is not active");
+    if (query_->Eof()) throw EPelmoraError("Query is end");
+  }
+  while (RowIndex < index && HasData()) Next();
+}
+
+bool TUniDBReader::HasData() { return query_ && query_->Active() && !query_->Eof(); }
+
+void TUniDBReader::Next() {
+  ++RowIndex;
+  query_->Next();
+}
+
+void TUniDBReader::Close() {
+  FieldNames.clear();
+  if (query_) query_->Close();
+  RecordCount = 0;
+}
+
+TUniField& TUniDBReader::Field(int index) {
+  if (!query_->Active() || index < 0 || index >= query_->FieldCount())
+    throw EPelmoraError("TUniDBReader: no column " + std::to_string(index));
+  return query_->Fields(index);
+}
+
+std::string TUniDBReader::GetFieldName(int index) { return Field(index).FieldName(); }
+
+std::string TUniDBReader::GetValue(int index) { return FieldValueText(Field(index), DateTimeAsText); }
+
+bool TUniDBReader::IsNull(int index) { return Field(index).IsNull(); }
+
+}  // namespace pelmora

@@ -1,0 +1,81 @@
+#pragma once
+// Database readers: TDBReader keeps what a database source is (a table or a query statement);
+// TUniDBReader reads it through the data-access layer, forward only, every value as text.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "read/data_reader.h"
+
+namespace pelmora {
+
+class TUniConnection;
+class TUniQuery;
+class TUniScript;
+class TUniField;
+class TDBHelper;
+
+class TDBReader : public TDataReader {
+public:
+  std::string SourceType;  // "Table" or "Query"
+  std::string Sql;
+  std::string SchemaName;
+  std::string TableName;
+  int RecordCount = 0;  // -1 when counting failed
+  std::vector<std::string> FieldNames;
+
+  int GetRecordCount() override { return RecordCount; }
+  int GetFieldCount() override { return static_cast<int>(FieldNames.size()); }
+  std::string GetSourceDescription() override;
+  // The documents folder + "/Pelmora/" (created when missing) + the lower-cased table + "_bad.csv".
+  std::string GetBadFileName() override;
+  virtual void SetFetchRows(int count) = 0;
+  virtual int GetFetchRows() = 0;
+};
+
+class TUniDBReader : public TDBReader {
+public:
+  TUniDBReader();
+  ~TUniDBReader() override;
+
+  // Date and time values as fixed, locale-independent texts; the application switches this on
+  // at start-up (off: the field's own text form).
+  static bool DateTimeAsText;
+
+  void SetConnection(TUniConnection* connection);
+  void SetFetchRows(int count) override;
+  int GetFetchRows() override;
+
+  void Open() override;
+  void Close() override;
+  void OpenFirst(int count) override;
+  void GotoIndex(int index) override;
+  bool HasData() override;
+  void Next() override;
+  std::string GetFieldName(int index) override;
+  std::string GetValue(int index) override;
+  bool IsNull(int index) override;
+  virtual void CountRecords();
+
+private:
+  std::unique_ptr<TUniQuery> NewQuery(bool recordCounting) const;
+  void FillFieldNames();
+  TUniField& Field(int index);
+
+  TUniConnection* connection_ = nullptr;  // not owned
+  std::unique_ptr<TUniQuery> query_;
+  std::unique_ptr<TUniScript> script_;
+  std::unique_ptr<TDBHelper> helper_;
+};
+
+// Text of a field's current value by its field kind: bytes as upper-case hexadecimal, dates and
+// times in fixed formats (when dateTimeAsText), everything else in the field's own text form.
+std::string FieldValueText(const TUniField& field, bool dateTimeAsText);
+
+// The read buffer of "config.ini" ([DBRead] ReadBuffer, else [Unload] ReadBuffer; 50 by default),
+// read once per process.
+int ReadBufferSetting();
+// Re-reads the setting (tests and a changed file).
+void ReloadReadBufferSetting();
+
+}  // namespace pelmora
