@@ -48,6 +48,35 @@ std::map<std::string, std::unique_ptr<TLogger>, TextLess>& Loggers() {
   static auto* loggers = new std::map<std::string, std::unique_ptr<TLogger>, TextLess>();
   return *loggers;  // never destroyed: appenders owned by statics may detach during exit
 }
+// Log files are UTF-8 (this build's "ANSI" code page). A byte sequence that is not UTF-8 becomes
+// '?', the code page's replacement character, so a stray byte never makes the file unreadable.
+std::string ToLogEncoding(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool valid = len > 0 && i + len <= text.size();
+    for (size_t k = 1; valid && k < len; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (valid && len > 1) {
+      // reject overlong forms, surrogates and code points above U+10FFFF
+      auto c1 = static_cast<unsigned char>(text[i + 1]);
+      if (len == 2) valid = c >= 0xC2;
+      if (len == 3) valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+      if (len == 4) valid = c <= 0xF4 && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+    }
+    if (valid) {
+      out.append(text, i, len);
+      i += len;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::mutex& LogFileLock() {
   static std::mutex lock;
   return lock;
@@ -72,7 +101,7 @@ void AppendLogLine(const std::string& fileName, const std::string& text) {
   std::lock_guard<std::mutex> guard(LogFileLock());
   std::FILE* f = std::fopen(fileName.c_str(), "ab");
   if (!f) throw EPelmoraError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-  std::string line = "[" + LogTimestamp() + "] " + text + "\r\n";
+  std::string line = "[" + LogTimestamp() + "] " + ToLogEncoding(text) + "\r\n";
   size_t written = std::fwrite(line.data(), 1, line.size(), f);
   int closed = std::fclose(f);
   if (written != line.size() || closed != 0)
