@@ -1,0 +1,460 @@
+#include "db/db_dictionary.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "db/db_kind.h"
+#include "db/dialect_helper.h"
+#include "db/logon_option.h"
+#include "log/log.h"
+#include "platform/error.h"
+#include "platform/strings.h"
+#include "platform/uni_metadata.h"
+#include "platform/uni_query.h"
+
+namespace pelmora {
+
+namespace postgres_catalog {
+// The names are bound as parameters rather than pasted into the text: a schema or table name
+// holding a single quote must neither break the statement nor change what it does.
+// Columns are read in table order; the catalogue gives no order of its own.
+const char* const kColumnsSql =
+    "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH, "
+    "NUMERIC_PRECISION, NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=:schema "
+    "and TABLE_NAME =:table ORDER BY ORDINAL_POSITION";
+const char* const kFieldTypesSql =
+    "SELECT COLUMN_NAME, DATA_TYPE,CHARACTER_MAXIMUM_LENGTH,NUMERIC_PRECISION, NUMERIC_SCALE FROM "
+    "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=:schema and TABLE_NAME =:table "
+    "ORDER BY ORDINAL_POSITION";
+const char* const kIndexesSql =
+    "select i.relname as index_name, a.attname as column_name,  ix.indisunique, ix.indisprimary  "
+    "from pg_class t, pg_class i, pg_index ix, pg_attribute a, pg_namespace n  where t.oid = "
+    "ix.indrelid and i.oid = ix.indexrelid and a.attrelid = t.oid  and a.attnum = ANY(ix.indkey) "
+    "and n.oid=t.relnamespace and t.relkind = 'r'  and t.relname=:table and n.nspname=:schema";
+const char* const kSchemasSql = "select SCHEMA_NAME from INFORMATION_SCHEMA.SCHEMATA";
+const char* const kDefaultSchemaSql = "select current_schema()";
+const char* const kDatabasesSql = "SELECT datname FROM pg_database WHERE datistemplate = false";
+}  // namespace postgres_catalog
+
+namespace {
+
+bool IsOneOf(const std::string& t, std::initializer_list<const char*> names) {
+  return std::any_of(names.begin(), names.end(), [&](const char* n) { return t == n; });
+}
+
+std::string WithArgs(const std::string& t, const std::string& a) { return t + "(" + a + ")"; }
+std::string WithArgs(const std::string& t, const std::string& a, const std::string& b) {
+  return t + "(" + a + "," + b + ")";
+}
+
+// Type text of a metadata "Columns" row as the table description gives it.
+std::string TableInfoTypeText(const TUniMetaData& md) {
+  std::string t = LowerCase(md.AsString("DATA_TYPE"));
+  if (IsOneOf(t, {"decimal", "numeric"}))
+    return WithArgs(t, md.AsString("DATA_PRECISION"), md.AsString("DATA_SCALE"));
+  if (IsOneOf(t, {"varchar", "nvarchar", "varchar2", "nvarchar2", "vargraphic", "varbinary"})) {
+    std::string len = md.AsString("DATA_LENGTH");
+    return WithArgs(t, len == "-1" ? "MAX" : len);
+  }
+  if (IsOneOf(t, {"char", "nchar"})) return WithArgs(t, md.AsString("DATA_LENGTH"));
+  return t;
+}
+
+// Type text of a metadata "Columns" row as the field-type list gives it.
+std::string FieldTypeText(const TUniMetaData& md) {
+  std::string t = LowerCase(md.AsString("DATA_TYPE"));
+  if (IsOneOf(t, {"decimal", "numeric"}))
+    return WithArgs(t, md.AsString("DATA_PRECISION"), md.AsString("DATA_SCALE"));
+  if (IsOneOf(t, {"varchar", "nvarchar", "char", "nchar", "vargraphic", "varbinary"}))
+    return WithArgs(t, md.AsString("DATA_LENGTH"));
+  return t;
+}
+
+// PostgreSQL INFORMATION_SCHEMA.COLUMNS type text; the table description also takes types that
+// merely contain "numeric" or "decimal".
+std::string PostgresTypeText(TUniQuery& q, bool forTableInfo) {
+  std::string t = LowerCase(q.FieldByName("DATA_TYPE").AsString());
+  bool numeric = forTableInfo ? (t.find("decimal") != std::string::npos ||
+                                 t.find("numeric") != std::string::npos)
+                              : IsOneOf(t, {"decimal", "numeric"});
+  if (numeric)
+    return WithArgs(t, q.FieldByName("NUMERIC_PRECISION").AsString(),
+                    q.FieldByName("NUMERIC_SCALE").AsString());
+  if (IsOneOf(t, {"char", "varchar", "character varying"}))
+    return WithArgs(t, q.FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString());
+  return t;
+}
+
+bool BoolText(const std::string& text) {
+  std::string t = LowerCase(Trim(text));
+  return t == "true" || t == "t" || t == "1" || t == "-1" || t == "yes";
+}
+
+void OpenWithNames(TUniQuery& q, const std::string& sql, const std::string& schema,
+                   const std::string& table) {
+  q.SetSQL(sql);
+  if (TUniParam* p = q.FindParam("schema")) p->SetAsString(schema);
+  if (TUniParam* p = q.FindParam("table")) p->SetAsString(table);
+  q.Open();
+}
+
+std::vector<std::string> FirstColumn(TUniConnection& connection, const std::string& sql,
+                                     const std::string& column) {
+  TUniQuery q(&connection);
+  q.SetSQL(sql);
+  q.Open();
+  std::vector<std::string> list;
+  for (; !q.Eof(); q.Next()) list.push_back(q.FieldByName(column).AsString());
+  return list;
+}
+
+// A SQLite string literal: single quotes doubled (SQLite knows no other escape).
+std::string SqliteLiteral(const std::string& text) { return "'" + ReplaceAll(text, "'", "''") + "'"; }
+
+// Whether a CREATE TABLE statement uses the keyword AUTOINCREMENT outside quotes and comments
+// (a column or default text that merely contains the word does not count).
+bool DeclaresAutoIncrement(const std::string& sql) {
+  size_t i = 0;
+  const size_t n = sql.size();
+  while (i < n) {
+    char c = sql[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      char close = c == '[' ? ']' : c;
+      for (++i; i < n; ++i) {
+        if (sql[i] == close) {
+          if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+            ++i;  // doubled quote inside
+            continue;
+          }
+          break;
+        }
+      }
+      ++i;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      i = sql.find('\n', i);
+      if (i == std::string::npos) return false;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      i = sql.find("*/", i + 2);
+      if (i == std::string::npos) return false;
+      i += 2;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      size_t start = i;
+      while (i < n && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_' ||
+                       static_cast<unsigned char>(sql[i]) >= 0x80))
+        ++i;
+      if (SameText(std::string_view(sql).substr(start, i - start), "AUTOINCREMENT")) return true;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- TDBDictionary ---------------------------------------------------------------------------
+
+TDBDictionary::TDBDictionary() = default;
+TDBDictionary::~TDBDictionary() = default;
+
+void TDBDictionary::SetConnection(TUniConnection* connection) {
+  connection_ = connection;
+  helper_.reset();
+  if (connection_)
+    helper_ = TRttiUtil::CreateAs<TDBHelper>(KindClassName(connection_->ProviderName(), "DBHelper"),
+                                             "TDBHelper");
+}
+
+TUniConnection& TDBDictionary::Connection() const {
+  if (!connection_) throw EPelmoraError("TDBDictionary: no connection");
+  return *connection_;
+}
+
+TDBHelper& TDBDictionary::GetHelper() const {
+  if (!helper_) throw EPelmoraError("TDBDictionary: no connection");
+  return *helper_;
+}
+
+std::string TDBDictionary::GetProviderName() const { return Connection().ProviderName(); }
+
+bool TDBDictionary::IsServerDatabase() const {
+  std::string p = LowerCase(GetProviderName());
+  return p != "access" && p != "sqlite" && p != "dbf";
+}
+
+std::string TDBDictionary::GetDatabaseName() const { return Connection().Database(); }
+
+std::string TDBDictionary::GetQualifiedName(const std::string& schema, const std::string& table) const {
+  return GetHelper().QualifiedName(schema, table);
+}
+
+std::string TDBDictionary::GetSelectSql(const std::string& schema, const std::string& table) const {
+  return "select * from " + GetQualifiedName(schema, table);
+}
+
+std::string TDBDictionary::GetCountSql(const std::string& schema, const std::string& table) const {
+  return "select count(1) from " + GetQualifiedName(schema, table);
+}
+
+bool TDBDictionary::CanUseRecordCount(const std::string& sql) const {
+  return GetHelper().CanUseRecordCount(connection_, sql);
+}
+
+std::string TDBDictionary::GetDropTableSql(const std::string& schema, const std::string& table) {
+  return "drop table " + GetQualifiedName(schema, table);
+}
+
+std::vector<std::string> TDBDictionary::GetFieldNames(const std::string& schema,
+                                                      const std::string& table) {
+  const std::string sql = GetSelectSql(schema, table) + " where 1=0";
+  std::vector<std::string> names;
+  try {
+    TUniQuery q(&Connection());
+    q.SetQueryRecCount(false);
+    q.SetUniDirectional(true);
+    q.SetFetchRows(1);
+    q.SetSQL(sql);
+    q.Open();
+    for (int i = 0; i < q.FieldCount(); ++i) names.push_back(q.Fields(i).FieldName());
+  } catch (const std::exception&) {
+    // A table that cannot be read has no columns to offer; the caller shows an empty list.
+  }
+  TLog::GetLogger()->Info("TDBDictionary.GetFieldNames: " + sql);
+  return names;
+}
+
+std::vector<std::string> TDBDictionary::ReadTableNames(const std::string& schema,
+                                                       const std::string& tableType) {
+  TUniMetaData md(&Connection());
+  md.SetMetaDataKind("Tables");
+  md.SetRestriction("TABLE_CATALOG", GetDatabaseName());
+  md.SetRestriction("TABLE_SCHEMA", PrepareName(schema));
+  md.SetRestriction("TABLE_TYPE", tableType);
+  md.Open();
+  std::vector<std::string> names;
+  for (; !md.Eof(); md.Next()) names.push_back(md.AsString("TABLE_NAME"));
+  return names;
+}
+
+TNameValueList TDBDictionary::GetFieldDBTypes(const std::string& schema, const std::string& table) {
+  TLog::GetLogger()->Info("TDBDictionary.GetDBFieldTypes: " + PrepareName(schema) + "." +
+                          PrepareName(table));
+  TUniMetaData md(&Connection());
+  md.SetMetaDataKind("Columns");
+  md.SetRestriction("TABLE_SCHEMA", PrepareName(schema));
+  md.SetRestriction("TABLE_NAME", PrepareName(table));
+  md.Open();
+  TNameValueList types;
+  for (; !md.Eof(); md.Next()) types.SetValue(md.AsString("COLUMN_NAME"), FieldTypeText(md));
+  return types;
+}
+
+std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const std::string& schema,
+                                                        const std::string& table) {
+  TLog::GetLogger()->Info("TDBDictionary.GetTableInfo: " + PrepareName(schema) + "." +
+                          PrepareName(table));
+  auto info = std::make_unique<TTableInfo>(schema, table);
+  TUniMetaData md(&Connection());
+  md.SetMetaDataKind("Columns");
+  md.SetRestriction("TABLE_SCHEMA", PrepareName(schema));
+  md.SetRestriction("TABLE_NAME", PrepareName(table));
+  md.Open();
+  for (; !md.Eof(); md.Next()) {
+    const std::string column = md.AsString("COLUMN_NAME");
+    info->Columns.push_back(column);
+    info->ColumnTypes.SetValue(column, TableInfoTypeText(md));
+    info->NotNullFlags.SetValue(column, md.AsString("NULLABLE") == "0" ? "-1" : "0");
+    info->IndexKinds.SetValue(column, "No");
+    info->DefaultValues.SetValue(column, md.AsString("DEFAULT_VALUE"));
+  }
+  md.Close();
+  GetIndexes(schema, table, *info);
+  GetConstraints(schema, table, *info);
+  return info;
+}
+
+void TDBDictionary::GetIndexes(const std::string& schema, const std::string& table,
+                               TTableInfo& tableInfo) {
+  {
+    TUniMetaData md(&Connection());
+    md.SetMetaDataKind("Indexes");
+    md.SetRestriction("TABLE_SCHEMA", PrepareName(schema));
+    md.SetRestriction("TABLE_NAME", PrepareName(table));
+    md.Open();
+    for (; !md.Eof(); md.Next())
+      tableInfo.IndexKinds.SetValue(md.AsString("INDEX_NAME"),
+                                    BoolText(md.AsString("UNIQUE")) ? "UNIQUE" : "NON_UNIQUE");
+  }
+  TUniMetaData md(&Connection());
+  md.SetMetaDataKind("IndexColumns");
+  // As given: the layer reads an unquoted name as written.
+  md.SetRestriction("TABLE_SCHEMA", schema);
+  md.SetRestriction("TABLE_NAME", table);
+  md.Open();
+  for (; !md.Eof(); md.Next()) {
+    const std::string index = md.AsString("INDEX_NAME");
+    std::string columns = tableInfo.IndexColumns.Value(index);
+    columns += (columns.empty() ? "" : ",") + md.AsString("COLUMN_NAME");
+    tableInfo.IndexColumns.SetValue(index, columns);
+  }
+}
+
+void TDBDictionary::GetConstraints(const std::string&, const std::string&, TTableInfo&) {}
+
+std::vector<std::string> TDBDictionary::GetUniqueIndexFields(const std::string& schema,
+                                                             const std::string& table) {
+  TTableInfo info(schema, table);
+  GetIndexes(schema, table, info);
+  std::vector<std::string> fields;
+  for (const auto& [index, kind] : info.IndexKinds.Items()) {
+    if (kind != "UNIQUE") continue;
+    const std::string columns = info.IndexColumns.Value(index);
+    if (!columns.empty() && columns.find(',') == std::string::npos) fields.push_back(columns);
+  }
+  return fields;
+}
+
+// ---- TUniDBDictionary ------------------------------------------------------------------------
+
+std::string TUniDBDictionary::GetConnectionTitle() const { return ConnectionTitleOf(Connection()); }
+
+std::vector<std::string> TUniDBDictionary::GetTables(const std::string& schema) {
+  return ReadTableNames(schema, "TABLE");
+}
+
+std::vector<std::string> TUniDBDictionary::GetViews(const std::string& schema) {
+  return ReadTableNames(schema, "VIEW");
+}
+
+// ---- TSqliteDBDictionary ---------------------------------------------------------------------
+
+std::vector<std::string> TSqliteDBDictionary::GetTables(const std::string& schema) {
+  std::vector<std::string> tables = TUniDBDictionary::GetTables(schema);
+  std::erase_if(tables, [](const std::string& t) { return SameText(t, "sqlite_sequence"); });
+  return tables;
+}
+
+void TSqliteDBDictionary::GetConstraints(const std::string& schema, const std::string& table,
+                                         TTableInfo& tableInfo) {
+  TLog::GetLogger()->Info("TSqliteDBDictionary.GetConstraints: " + schema + "." + table);
+  std::string lastKeyColumn;
+  {
+    TUniQuery q(&Connection());
+    q.SetSQL(" PRAGMA table_info(" + SqliteLiteral(table) + ")");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      const std::string pk = q.FieldByName("pk").AsString();
+      if (pk == "0") continue;
+      lastKeyColumn = q.FieldByName("name").AsString();
+      tableInfo.PrimaryKeyFlags.SetValue(lastKeyColumn, pk);
+    }
+  }
+  if (lastKeyColumn.empty()) return;
+  bool autoIncrement = false;
+  try {
+    TUniQuery q(&Connection());
+    q.SetSQL("SELECT COUNT(1) c FROM sqlite_sequence WHERE name=" + SqliteLiteral(table));
+    q.Open();
+    autoIncrement = !q.Eof() && q.FieldByName("c").AsLargeInt() > 0;
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Info(std::string("TSqliteDBDictionary.GetConstraints: ") + e.what());
+  }
+  // sqlite_sequence holds a row only once a row has been inserted, so an empty AUTOINCREMENT
+  // table would be missed by the count alone; its CREATE statement says it in any case.
+  if (!autoIncrement) {
+    try {
+      TUniQuery q(&Connection());
+      q.SetSQL("SELECT sql FROM sqlite_master WHERE type='table' AND name=" + SqliteLiteral(table));
+      q.Open();
+      autoIncrement = !q.Eof() && DeclaresAutoIncrement(q.FieldByName("sql").AsString());
+    } catch (const std::exception& e) {
+      TLog::GetLogger()->Info(std::string("TSqliteDBDictionary.GetConstraints: ") + e.what());
+    }
+  }
+  if (autoIncrement) tableInfo.AutoIncrementFlags.SetValue(lastKeyColumn, "-1");
+}
+
+std::vector<std::string> TSqliteDBDictionary::GetUniqueIndexFields(const std::string& schema,
+                                                                   const std::string& table) {
+  TLog::GetLogger()->Info("TSqliteDBDictionary.GetUniqueIndexFields: " + schema + "." + table);
+  TUniQuery q(&Connection());
+  q.SetSQL(" PRAGMA table_info(" + SqliteLiteral(table) + ")");
+  q.Open();
+  std::vector<std::string> fields;
+  for (; !q.Eof(); q.Next())
+    if (q.FieldByName("pk").AsString() != "0") fields.push_back(q.FieldByName("name").AsString());
+  return fields;
+}
+
+// ---- TPostgresDBDictionary -------------------------------------------------------------------
+
+std::string TPostgresDBDictionary::PrepareName(const std::string& name) const {
+  return name == LowerCase(name) ? name : GetHelper().QuoteName(name);
+}
+
+std::vector<std::string> TPostgresDBDictionary::GetSchemas() {
+  return FirstColumn(Connection(), postgres_catalog::kSchemasSql, "SCHEMA_NAME");
+}
+
+std::string TPostgresDBDictionary::GetDefaultSchema() {
+  std::string schema = "public";
+  try {
+    TUniQuery q(&Connection());
+    q.SetSQL(postgres_catalog::kDefaultSchemaSql);
+    q.Open();
+    if (!q.Eof() && q.FieldCount() > 0) schema = Trim(q.Fields(0).AsString());
+  } catch (const std::exception&) {
+    schema = "public";
+  }
+  return schema;
+}
+
+std::vector<std::string> TPostgresDBDictionary::GetDatabases() {
+  return FirstColumn(Connection(), postgres_catalog::kDatabasesSql, "datname");
+}
+
+TNameValueList TPostgresDBDictionary::GetFieldDBTypes(const std::string& schema,
+                                                      const std::string& table) {
+  TUniQuery q(&Connection());
+  OpenWithNames(q, postgres_catalog::kFieldTypesSql, schema, table);
+  TNameValueList types;
+  for (; !q.Eof(); q.Next())
+    types.SetValue(q.FieldByName("COLUMN_NAME").AsString(), PostgresTypeText(q, false));
+  return types;
+}
+
+std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::string& schema,
+                                                                const std::string& table) {
+  TLog::GetLogger()->Info("TPostgresDBDictionary.GetTableInfo: " + schema + "." + table);
+  auto info = std::make_unique<TTableInfo>(schema, table);
+  {
+    TUniQuery q(&Connection());
+    OpenWithNames(q, postgres_catalog::kColumnsSql, schema, table);
+    for (; !q.Eof(); q.Next()) {
+      const std::string column = q.FieldByName("COLUMN_NAME").AsString();
+      info->Columns.push_back(column);
+      info->ColumnTypes.SetValue(column, PostgresTypeText(q, true));
+      info->NotNullFlags.SetValue(column, q.FieldByName("IS_NULLABLE").AsString() == "NO" ? "-1" : "0");
+      info->IndexKinds.SetValue(column, "No");
+      info->DefaultValues.SetValue(column, q.FieldByName("COLUMN_DEFAULT").AsString());
+    }
+  }
+  TUniQuery q(&Connection());
+  OpenWithNames(q, postgres_catalog::kIndexesSql, schema, table);
+  for (; !q.Eof(); q.Next()) {
+    const std::string column = q.FieldByName("column_name").AsString();
+    if (BoolText(q.FieldByName("indisprimary").AsString())) {
+      info->PrimaryKeyFlags.SetValue(column, "-1");
+      continue;
+    }
+    const std::string index = q.FieldByName("index_name").AsString();
+    std::string columns = info->IndexColumns.Value(index);
+    columns += (columns.empty() ? "" : ",") + column;
+    info->IndexColumns.SetValue(index, columns);
+    info->IndexKinds.SetValue(index, BoolText(q.FieldByName("indisunique").AsString()) ? "UNIQUE"
+                                                                                       : "NON_UNIQUE");
+  }
+  return info;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,106 @@
+#pragma once
+// Catalogue readers: what a database contains (schemas, tables, views, the columns of a table with
+// type texts, nullability, defaults, primary key, auto-increment and indexes). One dictionary per
+// kind factory, bound to its connection; created by name ("USqliteDBDictionary.TSqliteDBDictionary",
+// "UPostgresDBDictionary.TPostgresDBDictionary").
+//
+// Callers pass schema and table names as the user sees them (unquoted); the dictionary quotes or
+// escapes them itself. Every list and TTableInfo returned belongs to the caller.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/table_info.h"
+#include "platform/class_registry.h"
+
+namespace pelmora {
+
+class TUniConnection;
+class TDBHelper;
+
+class TDBDictionary : public TObject {
+public:
+  TDBDictionary();
+  ~TDBDictionary() override;
+
+  // Keeps the connection (not owned) and creates the dialect helper of its provider name.
+  void SetConnection(TUniConnection* connection);
+  TUniConnection* GetConnection() const { return connection_; }
+  TDBHelper& GetHelper() const;
+
+  virtual void GetIndexes(const std::string& schema, const std::string& table, TTableInfo& tableInfo);
+  virtual void GetConstraints(const std::string& schema, const std::string& table,
+                              TTableInfo& tableInfo);
+  virtual std::string PrepareName(const std::string& name) const { return name; }
+  virtual std::string GetConnectionTitle() const = 0;
+  virtual std::vector<std::string> GetSchemas() = 0;
+  virtual std::string GetDefaultSchema() = 0;
+  virtual std::vector<std::string> GetTables(const std::string& schema) = 0;
+  virtual std::vector<std::string> GetViews(const std::string& schema) = 0;
+  // column = type text, in catalogue order.
+  virtual TNameValueList GetFieldDBTypes(const std::string& schema, const std::string& table);
+  virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table);
+  virtual std::vector<std::string> GetUniqueIndexFields(const std::string& schema,
+                                                        const std::string& table);
+  virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
+
+  std::string GetProviderName() const;
+  bool IsServerDatabase() const;  // false for "access", "sqlite" and "dbf"
+  std::string GetDatabaseName() const;
+  std::string GetQualifiedName(const std::string& schema, const std::string& table) const;
+  std::string GetSelectSql(const std::string& schema, const std::string& table) const;
+  std::string GetCountSql(const std::string& schema, const std::string& table) const;
+  // Names of the columns of "select * from <table> where 1=0"; on an error the names read so far.
+  std::vector<std::string> GetFieldNames(const std::string& schema, const std::string& table);
+  bool CanUseRecordCount(const std::string& sql) const;
+
+protected:
+  TUniConnection& Connection() const;
+  // Rows of metadata kind "Tables" of the given TABLE_TYPE.
+  std::vector<std::string> ReadTableNames(const std::string& schema, const std::string& tableType);
+
+private:
+  TUniConnection* connection_ = nullptr;
+  std::unique_ptr<TDBHelper> helper_;
+};
+
+class TUniDBDictionary : public TDBDictionary {
+public:
+  std::string GetConnectionTitle() const override;
+  std::vector<std::string> GetTables(const std::string& schema) override;
+  std::vector<std::string> GetViews(const std::string& schema) override;
+};
+
+class TSqliteDBDictionary : public TUniDBDictionary {
+public:
+  void GetConstraints(const std::string& schema, const std::string& table,
+                      TTableInfo& tableInfo) override;
+  std::vector<std::string> GetSchemas() override { return {}; }
+  std::string GetDefaultSchema() override { return {}; }
+  std::vector<std::string> GetTables(const std::string& schema) override;  // never "sqlite_sequence"
+  std::vector<std::string> GetUniqueIndexFields(const std::string& schema,
+                                                const std::string& table) override;
+};
+
+class TPostgresDBDictionary : public TUniDBDictionary {
+public:
+  // Names that are not all lower case are double-quoted, so the catalogue matches them exactly.
+  std::string PrepareName(const std::string& name) const override;
+  std::vector<std::string> GetSchemas() override;
+  std::string GetDefaultSchema() override;
+  TNameValueList GetFieldDBTypes(const std::string& schema, const std::string& table) override;
+  std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
+  std::vector<std::string> GetDatabases();
+};
+
+// The catalogue statements of the PostgreSQL dictionary (schema and table are bound parameters).
+namespace postgres_catalog {
+extern const char* const kColumnsSql;
+extern const char* const kFieldTypesSql;
+extern const char* const kIndexesSql;
+extern const char* const kSchemasSql;
+extern const char* const kDefaultSchemaSql;
+extern const char* const kDatabasesSql;
+}  // namespace postgres_catalog
+
+}  // namespace pelmora
