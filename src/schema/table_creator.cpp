@@ -1,0 +1,337 @@
+#include "schema/table_creator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <random>
+
+#include "db/dialect_helper.h"
+#include "db/sql_executor.h"
+#include "log/log.h"
+#include "platform/error.h"
+#include "platform/strings.h"
+#include "schema/field_type_map.h"
+
+namespace pelmora {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+// Cuts a name to at most maxBytes bytes without splitting a UTF-8 sequence: identifier limits
+// (PostgreSQL's 63) count bytes, and half a character would make the name invalid text.
+std::string CutName(const std::string& name, int maxBytes) {
+  if (maxBytes < 0) maxBytes = 0;
+  if (name.size() <= static_cast<size_t>(maxBytes)) return name;
+  size_t n = static_cast<size_t>(maxBytes);
+  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  return name.substr(0, n);
+}
+
+bool ContainsText(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
+}
+
+// Position of a key column: SQLite reports 1, 2, ... ; other catalogues only "-1".
+int KeyPosition(const std::string& flag) {
+  int n = 0;
+  std::string t = Trim(flag);
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+  return (ec == std::errc() && ptr == t.data() + t.size() && n > 0) ? n : 0;
+}
+
+bool IsPostgresTimeType(const std::string& lowerType) {
+  return lowerType == "time" || StartsText("time(", lowerType) || StartsText("time ", lowerType);
+}
+
+}  // namespace
+
+TTableCreator::TTableCreator() = default;
+TTableCreator::~TTableCreator() = default;
+
+void TTableCreator::Initialize() {
+  FillDataTypes();
+  FillNonKeyDataTypes();
+  removedQuoteChars_ = {"\"", "[", "]"};
+  removedChars_ = {"(", ")", "'", "#", "$"};
+  // Replaced one after another in this order: "/" goes before "<br/>" gets its turn.
+  replacedTexts_ = {" ", "\t", "|", "/", ".", ",", ";", ":", "-", "+", "<br/>", "<br>"};
+  replacedWideChars_ = {"\xEF\xBC\x88", "\xEF\xBC\x89"};  // U+FF08, U+FF09
+  DBHelper = CreateDBHelper();
+  std::string configured = DefaultFieldType();
+  if (!configured.empty()) DefaultDataType = configured;
+}
+
+std::string TTableCreator::GetQualifiedTableName() const {
+  return DBHelper->QualifiedName(tableInfo_->SchemaName, tableInfo_->TableName);
+}
+
+std::string TTableCreator::QuotedDefault() const {
+  // Quotes inside the value are doubled, so a default such as O'Brien stays one literal.
+  return "'" + DBHelper->EscapeString(FieldInfo.DefaultValue) + "'";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+void TTableCreator::BuildSql() {
+  if (!tableInfo_) throw EPelmoraError("TTableCreator.BuildSql TableInfo Empty Error");
+  PrepareNotNullFlags();
+  BuildUniqueFieldNames();
+  BuildCreateTableSql();
+  BuildIndexSqls();
+}
+
+std::string TTableCreator::GetSql() const {
+  std::string text = sql_ + kCrLf;
+  for (const auto& s : indexSqls_) text += s + kCrLf;
+  return text;
+}
+
+void TTableCreator::PrepareNotNullFlags() {
+  TTableInfo& info = *tableInfo_;
+  info.NotNullFlags.Clear();
+  for (const auto& [column, flag] : info.PrimaryKeyFlags.Items())
+    if (FlagIsSet(flag)) info.NotNullFlags.SetValue(column, "-1");
+  for (const auto& [index, columns] : info.IndexColumns.Items())
+    if (info.IndexKinds.Value(index) == "UNIQUE" && columns.find(',') == std::string::npos)
+      info.NotNullFlags.SetValue(Trim(columns), "-1");
+}
+
+void TTableCreator::BuildUniqueFieldNames() {
+  const int maxLength = MaxFieldNameLength();
+  uniqueFieldNames_.clear();
+  sourceFieldNames_.clear();
+  for (const auto& column : tableInfo_->Columns) {
+    std::string name = CutName(column, maxLength);
+    if (ContainsText(uniqueFieldNames_, name)) {
+      std::string candidate;
+      for (int n = 2;; ++n) {
+        std::string suffix = "_" + std::to_string(n);
+        // The number replaces the end of a name that would otherwise pass the limit.
+        candidate = CutName(name, maxLength - static_cast<int>(suffix.size())) + suffix;
+        if (!ContainsText(uniqueFieldNames_, candidate)) break;
+      }
+      name = candidate;
+    }
+    uniqueFieldNames_.push_back(name);
+    sourceFieldNames_.push_back(column);
+  }
+}
+
+std::string TTableCreator::FinalColumnName(const std::string& column) const {
+  for (size_t i = 0; i < sourceFieldNames_.size(); ++i)
+    if (SameText(sourceFieldNames_[i], column)) return uniqueFieldNames_[i];
+  return column;
+}
+
+void TTableCreator::BuildCreateTableSql() {
+  const TTableInfo& info = *tableInfo_;
+  std::string sql = "create table " + GetQualifiedTableName() + " (" + kCrLf;
+  std::vector<std::pair<int, std::string>> keys;  // position, quoted name
+  for (size_t i = 0; i < uniqueFieldNames_.size(); ++i) {
+    // A column renamed to stay unique (or cut to the length limit) keeps its own type, flags
+    // and default: they are found under the name the catalogue gave it.
+    const std::string& source = sourceFieldNames_[i];
+    FieldInfo = TFieldInfo();
+    FieldInfo.Name = uniqueFieldNames_[i];
+    FieldInfo.TypeName = info.ColumnTypes.Value(source);
+    if (Trim(FieldInfo.TypeName).empty()) FieldInfo.TypeName = DefaultDataType;
+    FieldInfo.NotNull = FlagIsSet(info.NotNullFlags.Value(source));
+    FieldInfo.PrimaryKey = FlagIsSet(info.PrimaryKeyFlags.Value(source));
+    FieldInfo.AutoIncrement = FlagIsSet(info.AutoIncrementFlags.Value(source));
+    FieldInfo.SetDefaultValue(info.DefaultValues.Value(source));
+
+    std::string quoted = DBHelper->QuoteName(FieldInfo.Name);
+    std::string line = quoted + " " + FormatDataType(FieldInfo.TypeName);
+    if (!FieldInfo.DefaultValue.empty()) line += GetDefaultClause();
+    if (FieldInfo.NotNull) line += " not null ";
+    if (FieldInfo.AutoIncrement) line += GetAutoIncrementClause();
+    if (FieldInfo.PrimaryKey) keys.emplace_back(KeyPosition(info.PrimaryKeyFlags.Value(source)), quoted);
+    sql += line + "," + kCrLf;
+  }
+
+  if (!keys.empty() && UpperCase(sql).find("PRIMARY KEY") == std::string::npos) {
+    // A composite key keeps the column order of its declaration when the catalogue gives it.
+    if (std::all_of(keys.begin(), keys.end(), [](const auto& k) { return k.first > 0; }))
+      std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> keyNames;
+    for (const auto& k : keys) keyNames.push_back(k.second);
+    std::string constraint =
+        CutName("pk_" + ReplaceAll(ReplaceAll(info.TableName, " ", ""), "-", "_"), MaxFieldNameLength());
+    sql += "CONSTRAINT " + constraint + " PRIMARY KEY(" + JoinStrings(keyNames, ",") + ")";
+  } else {
+    sql = Trim(sql);
+    if (!sql.empty() && sql.back() == ',') sql.pop_back();
+  }
+  sql += std::string(kCrLf) + ")" + GetTableSuffix();
+  sql_ = sql;
+}
+
+void TTableCreator::BuildIndexSqls() {
+  const TTableInfo& info = *tableInfo_;
+  indexSqls_.clear();
+  std::vector<std::string> usedNames;
+  std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<int> draw(0, 99);
+  for (const auto& [index, columnText] : info.IndexColumns.Items()) {
+    std::vector<std::string> columns = SplitString(columnText, ",");
+    bool onKey = std::any_of(columns.begin(), columns.end(),
+                             [&](const std::string& c) { return FlagIsSet(info.PrimaryKeyFlags.Value(Trim(c))); });
+    if (onKey) continue;
+
+    std::string name = index;
+    if (!IndexNamesPerTable() && !EndsText(info.TableName, name)) name += "_" + info.TableName;
+    name = ReplaceAll(CutName(ReplaceAll(name, " ", ""), MaxFieldNameLength()), ".", "_");
+    if (name.size() > 3 && ContainsText(usedNames, name)) {
+      std::string stem = name.substr(0, name.size() - 3);
+      for (int attempt = 0; ContainsText(usedNames, name); ++attempt) {
+        // Random numbers as the catalogue of names expects; counting on past 99 guarantees an end.
+        int n = attempt < 1000 ? draw(random) : 100 + attempt;
+        name = stem + "_" + std::to_string(n);
+      }
+    }
+    usedNames.push_back(name);
+
+    std::vector<std::string> quoted;
+    for (const auto& c : columns) quoted.push_back(DBHelper->QuoteName(FinalColumnName(Trim(c))));
+    indexSqls_.push_back("create " + std::string(info.IndexKinds.Value(index) == "UNIQUE" ? "unique " : "") +
+                         "index " + name + " on " + GetQualifiedTableName() + " (" + JoinStrings(quoted, ",") + ")");
+  }
+}
+
+bool TTableCreator::ExecuteCreateTable() {
+  if (!executor_) throw EPelmoraError("TTableCreator.CreateTable Executor Empty Error");
+  return executor_->Execute(sql_);
+}
+
+bool TTableCreator::CreateTable() {
+  keptIndexSqls_.clear();
+  BuildSql();
+  BeforeExecute();
+  bool ok = ExecuteCreateTable();
+  AfterExecute();
+  if (ok) keptIndexSqls_ = indexSqls_;
+  return ok;
+}
+
+void TTableCreator::CreateIndexes() {
+  std::vector<std::string> statements;
+  statements.swap(keptIndexSqls_);  // each statement runs once, whatever happens
+  if (statements.empty()) return;
+  if (!executor_) throw EPelmoraError("TTableCreator.CreateIndexes Executor Empty Error");
+  // One failing index does not keep the others from being made; the first error is reported.
+  std::string firstError;
+  for (const auto& statement : statements) {
+    try {
+      executor_->Execute(statement);
+    } catch (const std::exception& e) {
+      TLog::GetLogger()->Error(std::string("TTableCreator.CreateIndexes: ") + e.what());
+      if (firstError.empty()) firstError = e.what();
+    }
+  }
+  if (!firstError.empty()) throw EPelmoraError(firstError);
+}
+
+bool TTableCreator::CreateTableAndIndexes() {
+  keptIndexSqls_.clear();
+  BuildSql();
+  BeforeExecute();
+  bool ok = ExecuteCreateTable();
+  if (ok)
+    for (const auto& statement : indexSqls_) executor_->Execute(statement);
+  AfterExecute();
+  return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+std::string TTableCreator::NormalizeName(const std::string& name, int maxLength) const {
+  std::string n = Trim(name);
+  for (const auto& c : removedQuoteChars_) n = ReplaceAll(n, c, "");
+  for (const auto& c : removedChars_) n = ReplaceAll(n, c, "");
+  for (const auto& t : replacedTexts_) n = ReplaceAll(n, t, "_");
+  for (const auto& t : replacedWideChars_) n = ReplaceAll(n, t, "_");
+  return AdjustNameCase(CutName(n, maxLength));
+}
+
+std::string TTableCreator::NormalizeTableName(const std::string& name) const {
+  return NormalizeName(name, MaxTableNameLength());
+}
+
+std::string TTableCreator::NormalizeFieldName(const std::string& name) const {
+  return NormalizeName(name, MaxFieldNameLength());
+}
+
+std::string TTableCreator::CheckName(const std::string& what, const std::string& name, int maxLength) const {
+  if (name.size() > static_cast<size_t>(maxLength))
+    return what + " length can not > " + std::to_string(maxLength) + ".";
+  std::string found;
+  for (const auto& c : removedChars_)
+    if (name.find(c) != std::string::npos) found += c + " ";
+  for (const auto& t : replacedTexts_)
+    if (name.find(t) != std::string::npos) found += t + " ";
+  if (found.empty()) return {};
+  return what + " can not contain char \" " + found + " \".";
+}
+
+std::string TTableCreator::CheckTableName(const std::string& name) const {
+  return CheckName("Table Name", name, MaxTableNameLength());
+}
+
+std::string TTableCreator::CheckFieldName(const std::string& name) const {
+  return CheckName("Field Name", name, MaxFieldNameLength());
+}
+
+std::string TTableCreator::CheckIndexName(const std::string& name) const {
+  return CheckName("Index Name", name, MaxFieldNameLength());
+}
+
+// ---------------------------------------------------------------------------------------------
+// SQLite
+
+TSqliteTableCreator::TSqliteTableCreator() { Initialize(); }
+
+std::unique_ptr<TDBHelper> TSqliteTableCreator::CreateDBHelper() { return std::make_unique<TSqliteDBHelper>(); }
+
+std::string TSqliteTableCreator::GetDefaultClause() const { return " DEFAULT " + QuotedDefault() + " "; }
+
+void TSqliteTableCreator::FillDataTypes() {
+  DataTypes = {"NVARCHAR(255)", "VARCHAR(255)", "NCHAR(255)", "CHAR(255)", "DATE",  "DATETIME", "NUMERIC",
+               "INTEGER",       "BOOLEAN",      "REAL",       "TEXT",      "NTEXT", "BLOB",     "CLOB"};
+  DefaultDataType = "NVARCHAR(255)";
+}
+
+void TSqliteTableCreator::FillNonKeyDataTypes() { NonKeyDataTypes = {"BLOB", "CLOB", "TEXT", "NTEXT"}; }
+
+// ---------------------------------------------------------------------------------------------
+// PostgreSQL
+
+TPostgresTableCreator::TPostgresTableCreator() { Initialize(); }
+
+std::unique_ptr<TDBHelper> TPostgresTableCreator::CreateDBHelper() {
+  return std::make_unique<TPostgresDBHelper>();
+}
+
+std::string TPostgresTableCreator::AdjustNameCase(const std::string& name) const { return LowerCase(name); }
+
+std::string TPostgresTableCreator::GetDefaultClause() const {
+  std::string type = LowerCase(Trim(FieldInfo.TypeName));
+  // Date and time columns take the current time whatever the source default was; a time column
+  // is included because its SQLite default (CURRENT_TIME) is no valid time literal.
+  if (type.find("timestamp") != std::string::npos || type == "date" || IsPostgresTimeType(type))
+    return " DEFAULT now() ";
+  return " DEFAULT " + QuotedDefault() + " ";
+}
+
+void TPostgresTableCreator::FillDataTypes() {
+  DataTypes = {"smallint", "integer", "bigint",  "decimal", "numeric", "real",   "double precision", "serial",
+               "bigserial", "varchar(255)", "char(255)", "text", "timestamp", "interval", "date", "time",
+               "boolean", "bit(n)", "bit varying(n)", "bytea", "xml", "point", "line", "lseg", "box", "path",
+               "polygon", "circle", "cidr", "inet", "macaddr"};
+  DefaultDataType = "varchar(255)";
+}
+
+void TPostgresTableCreator::FillNonKeyDataTypes() { NonKeyDataTypes = {"text", "bytea", "bit varying(n)"}; }
+
+}  // namespace pelmora
