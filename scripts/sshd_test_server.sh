@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# A private OpenSSH server for the SSH tunnel tests: its own config, host keys, pid file and port on
+# 127.0.0.1, and a throwaway OS user that logs on with a password and may only forward ports.
+#   sshd_test_server.sh start   creates the folder, keys and user on first use, starts sshd, waits
+#   sshd_test_server.sh stop    stops it by its pid file
+#   sshd_test_server.sh env     prints the export lines of the PELMORA_TEST_SSH* variables
+# Creating the user needs root (the tests run as root in CI); without root an existing user can be
+# named by PELMORA_TEST_SSHUSER and PELMORA_TEST_SSHPASSWORD.
+set -euo pipefail
+
+SSH_PORT=${PELMORA_TEST_SSHPORT:-52222}
+SSH_USER=${PELMORA_TEST_SSHUSER:-pelmora_ssh}
+SSH_PASSWORD=${PELMORA_TEST_SSHPASSWORD:-pelmora-ssh-pw}
+SSH_ROOT=${PELMORA_SSHD_ROOT:-/tmp/pelmora-sshd-$SSH_PORT}
+SSHD=${SSHD:-/usr/sbin/sshd}
+CONFIG=$SSH_ROOT/sshd_config
+PIDFILE=$SSH_ROOT/sshd.pid
+
+print_env() {
+  cat <<EOV
+export PELMORA_TEST_SSHHOST=127.0.0.1
+export PELMORA_TEST_SSHPORT=$SSH_PORT
+export PELMORA_TEST_SSHUSER=$SSH_USER
+export PELMORA_TEST_SSHPASSWORD=$SSH_PASSWORD
+export PELMORA_TEST_SSHDIR=$SSH_ROOT
+EOV
+}
+
+is_running() {
+  [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null
+}
+
+ensure_user() {
+  if id -u "$SSH_USER" >/dev/null 2>&1; then
+    :
+  elif [ "$(id -u)" -eq 0 ]; then
+    useradd --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$SSH_USER"
+  else
+    echo "sshd_test_server.sh: user $SSH_USER does not exist and only root can create it" >&2
+    exit 1
+  fi
+  if [ "$(id -u)" -eq 0 ]; then
+    # Set every time: a user left over from an earlier run may carry another password.
+    printf '%s:%s\n' "$SSH_USER" "$SSH_PASSWORD" | chpasswd
+  fi
+}
+
+write_config() {
+  mkdir -p "$SSH_ROOT"
+  chmod 755 "$SSH_ROOT"
+  for t in ed25519 rsa; do
+    [ -f "$SSH_ROOT/ssh_host_${t}_key" ] ||
+      ssh-keygen -q -t "$t" -N '' -C "pelmora-test-$t" -f "$SSH_ROOT/ssh_host_${t}_key"
+  done
+  cat >"$CONFIG" <<EOC
+Port $SSH_PORT
+ListenAddress 127.0.0.1
+HostKey $SSH_ROOT/ssh_host_ed25519_key
+HostKey $SSH_ROOT/ssh_host_rsa_key
+PidFile $PIDFILE
+UsePAM no
+PasswordAuthentication yes
+KbdInteractiveAuthentication no
+PubkeyAuthentication no
+PermitEmptyPasswords no
+PermitRootLogin no
+AllowUsers $SSH_USER
+AllowTcpForwarding local
+PermitTTY no
+X11Forwarding no
+StrictModes no
+MaxSessions 64
+MaxStartups 64:30:128
+LoginGraceTime 30
+LogLevel VERBOSE
+EOC
+}
+
+start() {
+  ensure_user
+  write_config
+  mkdir -p /run/sshd
+  if ! is_running; then
+    "$SSHD" -t -f "$CONFIG"
+    "$SSHD" -f "$CONFIG" -E "$SSH_ROOT/sshd.log"
+  fi
+  for _ in $(seq 1 50); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$SSH_PORT") 2>/dev/null; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "sshd_test_server.sh: sshd does not answer on 127.0.0.1:$SSH_PORT" >&2
+  tail -20 "$SSH_ROOT/sshd.log" >&2 || true
+  exit 1
+}
+
+stop() {
+  if is_running; then
+    local pid
+    pid=$(cat "$PIDFILE")
+    kill "$pid"
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+  rm -f "$PIDFILE"
+}
+
+case "${1:-}" in
+  start) start ;;
+  stop) stop ;;
+  env) print_env ;;
+  *) echo "usage: $0 start|stop|env" >&2; exit 2 ;;
+esac
