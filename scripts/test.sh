@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, starts the private PostgreSQL, runs every test, stops the server.
+# Installs what is needed, builds, starts the private PostgreSQL and sshd, runs every test, stops both.
 # Exit code: CTest's (non-zero when any test fails). Extra arguments go to ctest (e.g. -R log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +8,9 @@ BUILD=${PELMORA_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 bash scripts/pg_test_server.sh start
-trap 'bash scripts/pg_test_server.sh stop' EXIT
+trap 'bash scripts/pg_test_server.sh stop; bash scripts/sshd_test_server.sh stop' EXIT
+bash scripts/sshd_test_server.sh start
 eval "$(bash scripts/pg_test_server.sh env)"
+eval "$(bash scripts/sshd_test_server.sh env)"
 cd "$BUILD"
 ctest --output-on-failure -j "$(nproc)" "$@"
