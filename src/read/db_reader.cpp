@@ -9,6 +9,7 @@
 #include "db/dialect_helper.h"
 #include "log/log.h"
 #include "platform/error.h"
+#include "platform/global_store.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
@@ -156,8 +157,6 @@ void ReloadReadBufferSetting() {
 
 // ---------------------------------------------------------------------------------------------
 // TUniDBReader
-
-bool TUniDBReader::DateTimeAsText = true;
 
 namespace {
 constexpr int kFullReadFetchRows = 50;
@@ -309,7 +308,7 @@ TUniField& TUniDBReader::Field(int index) {
 
 std::string TUniDBReader::GetFieldName(int index) { return Field(index).FieldName(); }
 
-std::string TUniDBReader::GetValue(int index) { return FieldValueText(Field(index), DateTimeAsText); }
+std::string TUniDBReader::GetValue(int index) { return FieldValueText(Field(index), GlobalStore().DateTimeAsText); }
 
 bool TUniDBReader::IsNull(int index) { return Field(index).IsNull(); }
 

@@ -38,10 +38,6 @@ public:
   TUniDBReader();
   ~TUniDBReader() override;
 
-  // Date and time values as fixed, locale-independent texts; the application switches this on
-  // at start-up (off: the field's own text form).
-  static bool DateTimeAsText;
-
   void SetConnection(TUniConnection* connection);
   void SetFetchRows(int count) override;
   int GetFetchRows() override;
@@ -68,7 +64,8 @@ private:
   std::unique_ptr<TDBHelper> helper_;
 };
 
-// Text of a field's current value by its field kind: bytes as upper-case hexadecimal, dates and
+// Text of a field's current value (dates in fixed formats when the global store's DateTimeAsText
+// is set, which the application does at start-up) by its field kind: bytes as upper-case hexadecimal, dates and
 // times in fixed formats (when dateTimeAsText), everything else in the field's own text form.
 std::string FieldValueText(const TUniField& field, bool dateTimeAsText);
 

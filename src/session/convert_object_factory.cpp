@@ -9,11 +9,6 @@
 
 namespace pelmora {
 
-TConvertSides& ConvertSides() {
-  static TConvertSides sides;
-  return sides;
-}
-
 std::string TDBConvertObjectFactory::GetDBType() const {
   return Connection ? NormalizeDBType(Connection->ProviderName()) : std::string();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/class_registry.h"
+#include "platform/global_store.h"
 
 namespace pelmora {
 
@@ -32,14 +33,8 @@ public:
   static std::unique_ptr<TDateFormatParser> NewDateFormatParser(const std::string& dbType);
 };
 
-// The factories of both sides that session objects reach. The application points these at the
-// objects of its global store at start-up; tests point them at their own. Not owning.
-struct TConvertSides {
-  TDBObjectFactory* SourceObjectFactory = nullptr;
-  TDBObjectFactory* TargetObjectFactory = nullptr;
-  TDBConvertObjectFactory* SourceConvertObjectFactory = nullptr;
-  TDBConvertObjectFactory* TargetConvertObjectFactory = nullptr;
-};
-TConvertSides& ConvertSides();
+// The side factories session objects reach: those of the global store (set by the application at
+// start-up, by tests directly).
+inline TGlobalStore& ConvertSides() { return GlobalStore(); }
 
 }  // namespace pelmora

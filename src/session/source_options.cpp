@@ -11,6 +11,7 @@
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
 #include "read/db_reader.h"
+#include "platform/global_store.h"
 #include "session/convert_object_factory.h"
 
 namespace pelmora {
@@ -84,7 +85,7 @@ std::string Utf8Prefix(const std::string& s, size_t count) {
 // TSourceSchemaOptions
 
 TSourceSchemaOptions::TSourceSchemaOptions() {
-  TDBObjectFactory* factory = ConvertSides().SourceObjectFactory;
+  TDBObjectFactory* factory = GlobalStore().SourceObjectFactory;
   if (Connected(factory) && factory->GetDictionary()) {
     SourceSchema = factory->GetDictionary()->GetDefaultSchema();
     RefreshTables();
@@ -93,7 +94,7 @@ TSourceSchemaOptions::TSourceSchemaOptions() {
 
 void TSourceSchemaOptions::RefreshTables() {
   Tables.clear();
-  TDBObjectFactory* factory = ConvertSides().SourceObjectFactory;
+  TDBObjectFactory* factory = GlobalStore().SourceObjectFactory;
   if (!Connected(factory) || !factory->GetDictionary()) return;
   TDBDictionary* dictionary = factory->GetDictionary();
   Tables = dictionary->GetTables(SourceSchema);
@@ -194,7 +195,7 @@ bool TSourceQueryOptions::IsEqual(const TDataConvertModel& other) const {
 // TSourceOptions
 
 TSourceOptions::TSourceOptions()
-    : objectFactory_(ConvertSides().SourceObjectFactory), convertFactory_(ConvertSides().SourceConvertObjectFactory) {}
+    : objectFactory_(GlobalStore().SourceObjectFactory), convertFactory_(GlobalStore().SourceConvertObjectFactory) {}
 
 TSourceOptions::~TSourceOptions() = default;
 

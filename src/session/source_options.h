@@ -75,7 +75,7 @@ public:
   std::vector<std::string> OriginColumnNames;      // all columns of the current item (not persisted)
   TSampleRows SampleRows;                          // up to 10 rows of all columns (not persisted)
 
-  // The source factories this object works with (by default those of ConvertSides()).
+  // The source factories this object works with (by default the source factories of the global store).
   void BindFactories(TDBObjectFactory* objectFactory, TDBConvertObjectFactory* convertFactory);
   TDBObjectFactory* GetObjectFactory() const { return objectFactory_; }
   TDBConvertObjectFactory* GetConvertObjectFactory() const { return convertFactory_; }

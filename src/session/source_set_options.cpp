@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
+#include "platform/global_store.h"
 #include "session/convert_object_factory.h"
 
 namespace pelmora {
@@ -36,7 +37,7 @@ int TSchemaChoiceOptions::IndexOfItem(const std::string& name) {
 
 std::string TSchemaChoiceOptions::GetDescription() {
   if (!SchemaOptions.SourceSchema.empty()) return SchemaOptions.SourceSchema;
-  TDBObjectFactory* factory = ConvertSides().SourceObjectFactory;
+  TDBObjectFactory* factory = GlobalStore().SourceObjectFactory;
   if (factory && factory->GetConnection()) return factory->GetConnection()->Database();
   return {};
 }
