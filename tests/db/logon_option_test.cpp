@@ -9,7 +9,7 @@
 #include "db/password_scrambler.h"
 #include "platform/ini_file.h"
 #include "platform/registry_store.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace pelmora {
 namespace {
