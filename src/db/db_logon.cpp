@@ -81,7 +81,9 @@ TDBLogonFormIntf* TDBLogon::GetLogonForm() {
 bool TDBLogon::LogonByIni(const std::string& sessionFile, const std::string& section) {
   option_->LoadFromIni(sessionFile, section);
   option_->ApplyTo(*connection_, *ssh_);
-  connection_->Disconnect();  // the settings take effect on the next connect
+  // The settings take effect on the next connect; a tunnel of an earlier logon is not reused.
+  connection_->Disconnect();
+  ssh_->Close();
   if (option_->UseSSH) {
     try {
       ssh_->DestPort = connection_->Port();
@@ -107,6 +109,7 @@ bool TDBLogon::LogonByCmdLine(const TCmdLineParams& params) {
   option_->LoadFromCmdLine(params);
   option_->ApplyTo(*connection_, *ssh_);
   connection_->Disconnect();
+  ssh_->Close();  // a command-line logon never goes through a tunnel
   try {
     connection_->Connect();
   } catch (const std::exception& e) {
