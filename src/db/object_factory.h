@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "db/db_dictionary.h"
 #include "db/db_kind.h"
+#include "db/db_logon.h"
 #include "db/dialect_helper.h"
 #include "db/sql_executor.h"
 #include "platform/class_registry.h"
@@ -14,23 +16,17 @@
 
 namespace pelmora {
 
-class TDBLogon;
-class TDBDictionary;
-class TDBLogonOption;
-
 class TDBObjectFactory : public TObject {
 public:
   // Creates the logon of the kind (which creates the connection), the dictionary of the
-  // connection's provider and the SQL executor. Until the logon class is part of the build the
-  // factory holds a bare connection made by CreateConnection.
+  // connection's provider and the SQL executor.
   explicit TDBObjectFactory(const std::string& kindName);
   ~TDBObjectFactory() override;
 
   virtual std::string GetDBType() const { return dbType_; }
-  // The dictionary of the logon's connection (owned); nullptr when no dictionary class of the
-  // connection's provider is registered.
-  virtual TDBDictionary* GetDictionary() const;
-  virtual TDBLogon* GetLogon() const;  // owned; nullptr while the build has no logon class
+  // The dictionary of the logon's connection (owned).
+  virtual TDBDictionary* GetDictionary() const { return dictionary_.get(); }
+  virtual TDBLogon* GetLogon() const { return logon_.get(); }  // owned
   virtual TSqlExecutor* GetSqlExecutor() const { return sqlExecutor_.get(); }
   TUniConnection* GetConnection() const;
 
@@ -65,11 +61,9 @@ public:
 
 private:
   std::string dbType_;
-  // Declared in creation order so they are freed executor, dictionary, logon (then the bare
-  // connection, which exists only without a logon class).
-  std::unique_ptr<TUniConnection> bareConnection_;
-  std::unique_ptr<TObject> logon_;
-  std::unique_ptr<TObject> dictionary_;
+  // Declared in creation order so they are freed executor, dictionary, logon.
+  std::unique_ptr<TDBLogon> logon_;
+  std::unique_ptr<TDBDictionary> dictionary_;
   std::unique_ptr<TUniSqlExecutor> sqlExecutor_;
 };
 

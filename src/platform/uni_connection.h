@@ -111,8 +111,9 @@ public:
   // Internal state of the connected engine; used by the layer's own classes only.
   struct Impl;
   Impl* GetImpl() const { return impl_.get(); }
-  // Queries register while they hold an open result, so Disconnect can close them first and a
-  // PostgreSQL result being streamed can be read to its end before another statement is sent.
+  // Queries register while bound to the connection, so Disconnect can close them first, a
+  // PostgreSQL result being streamed can be read to its end before another statement is sent, and
+  // a query that outlives its connection is unbound instead of left dangling.
   void AttachQuery(TUniQuery* query);
   void DetachQuery(TUniQuery* query);
   void FinishStreams(TUniQuery* except = nullptr);

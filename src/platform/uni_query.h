@@ -171,6 +171,9 @@ public:
   // Trailing blanks of fixed-length character values removed.
   bool TrimFixedChar() const { return trimFixedChar_; }
   void SetTrimFixedChar(bool value) { trimFixedChar_ = value; }
+  // Off: the text goes to the engine as written, with no :name parameters (scripts).
+  bool ParamCheck() const { return paramCheck_; }
+  void SetParamCheck(bool value);
   bool AutoPrepare() const { return autoPrepare_; }
   void SetAutoPrepare(bool value) { autoPrepare_ = value; }
 
@@ -228,6 +231,7 @@ private:
   bool queryRecCount_ = false;
   bool trimFixedChar_ = true;
   bool autoPrepare_ = false;
+  bool paramCheck_ = true;
   bool isQuery_ = false;
   long long rowsAffected_ = 0;
   std::optional<long long> recordCount_;

@@ -1,0 +1,219 @@
+#include "platform/uni_connection.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/error.h"
+#include "platform/uni_internal.h"
+#include "platform/uni_query.h"
+
+namespace pelmora {
+
+// ---- TSpecificOptions -----------------------------------------------------------------------
+
+std::string TSpecificOptions::Values(const std::string& name) const {
+  auto it = values_.find(name);
+  return it == values_.end() ? std::string() : it->second;
+}
+
+void TSpecificOptions::SetValue(const std::string& name, const std::string& value) { values_[name] = value; }
+bool TSpecificOptions::Has(const std::string& name) const { return values_.count(name) > 0; }
+void TSpecificOptions::Remove(const std::string& name) { values_.erase(name); }
+void TSpecificOptions::Clear() { values_.clear(); }
+
+bool TSpecificOptions::BoolValue(const std::string& name, bool fallback) const {
+  std::string v = Trim(Values(name));
+  if (SameText(v, "true") || v == "1" || v == "-1") return true;
+  if (SameText(v, "false") || v == "0") return false;
+  return fallback;
+}
+
+std::vector<std::string> TSpecificOptions::Lines() const {
+  std::vector<std::string> lines;
+  for (const auto& [k, v] : values_) lines.push_back(k + "=" + v);
+  return lines;
+}
+
+// ---- providers -------------------------------------------------------------------------------
+
+void RegisterSQLiteUniProvider() {
+  TRttiUtil::RegisterClassType<TSQLiteUniProvider>("SQLiteUniProvider.TSQLiteUniProvider");
+}
+void RegisterPostgreSQLUniProvider() {
+  TRttiUtil::RegisterClassType<TPostgreSQLUniProvider>("PostgreSQLUniProvider.TPostgreSQLUniProvider");
+}
+
+// ---- errors ----------------------------------------------------------------------------------
+
+void ThrowSqliteError(sqlite3* db, const std::string& statement) {
+  std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+  throw EDatabaseError(message, {}, statement);
+}
+
+void ThrowPgResultError(const PGresult* result, const std::string& statement) {
+  std::string message, state;
+  if (result) {
+    if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) message = primary;
+    if (const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL)) message += std::string("\n") + detail;
+    if (const char* s = PQresultErrorField(result, PG_DIAG_SQLSTATE)) state = s;
+    if (message.empty()) message = Trim(PQresultErrorMessage(result));
+  }
+  if (message.empty()) message = "no result from the server";
+  throw EDatabaseError(message, state, statement);
+}
+
+// ---- TUniConnection --------------------------------------------------------------------------
+
+TUniConnection::TUniConnection() : impl_(std::make_unique<Impl>()) {}
+
+TUniConnection::~TUniConnection() {
+  Disconnect();
+  // Queries may outlive their connection; they must not reach a freed one.
+  for (TUniQuery* q : std::vector<TUniQuery*>(openQueries_)) q->SetConnection(nullptr);
+  openQueries_.clear();
+}
+
+bool TUniConnection::IsSQLite() const { return SameText(providerName_, "SQLite"); }
+bool TUniConnection::IsPostgreSQL() const { return SameText(providerName_, "PostgreSQL"); }
+
+bool TUniConnection::Connected() const { return impl_->db || impl_->pg; }
+
+void TUniConnection::RequireConnected() const {
+  if (!Connected()) throw EDatabaseError("Connection is not active");
+}
+
+namespace {
+
+void NoticeSink(void*, const char*) {}  // server notices are not errors; keep them off stderr
+
+std::string PgConnError(PGconn* conn) {
+  std::string m = conn ? PQerrorMessage(conn) : "out of memory";
+  return Trim(m);
+}
+
+}  // namespace
+
+void TUniConnection::Connect() {
+  if (Connected()) return;
+  if (IsSQLite()) {
+    if (!Trim(password_).empty() || !Trim(options_.Values("EncryptionKey")).empty())
+      throw EDatabaseError("Encrypted SQLite files are not supported by this build.");
+    if (Trim(database_).empty()) throw EDatabaseError("Database file name is empty");
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    // Opening a mistyped path must not leave an empty database file behind.
+    if (options_.BoolValue("ForceCreateDatabase", false)) flags |= SQLITE_OPEN_CREATE;
+    else if (!std::filesystem::exists(database_))
+      throw EDatabaseError("unable to open database file: " + database_ + " does not exist");
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(database_.c_str(), &raw, flags, nullptr);
+    std::unique_ptr<sqlite3, SqliteCloser> db(raw);
+    if (rc != SQLITE_OK) ThrowSqliteError(raw, {});
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 5000);
+    impl_->postgres = false;
+    impl_->db = std::move(db);
+  } else if (IsPostgreSQL()) {
+    std::vector<std::pair<std::string, std::string>> kv;
+    if (!server_.empty()) kv.emplace_back("host", server_);
+    if (port_ > 0) kv.emplace_back("port", std::to_string(port_));
+    kv.emplace_back("dbname", database_.empty() ? "postgres" : database_);
+    if (!username_.empty()) kv.emplace_back("user", username_);
+    if (!password_.empty()) kv.emplace_back("password", password_);
+    // Every text of the program is UTF-8; dates come in ISO form whatever the server's DateStyle.
+    kv.emplace_back("client_encoding", "UTF8");
+    kv.emplace_back("options", "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1");
+    kv.emplace_back("connect_timeout", "15");
+    kv.emplace_back("application_name", "Pelmora");
+    std::vector<const char*> keys, values;
+    for (auto& [k, v] : kv) {
+      keys.push_back(k.c_str());
+      values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    std::unique_ptr<PGconn, PgCloser> conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK) throw EDatabaseError(PgConnError(conn.get()));
+    PQsetNoticeProcessor(conn.get(), NoticeSink, nullptr);
+    impl_->postgres = true;
+    impl_->pg = std::move(conn);
+  } else {
+    throw EDatabaseError("Provider is not supported: " + providerName_);
+  }
+  ++impl_->generation;
+}
+
+void TUniConnection::Disconnect() {
+  if (!Connected()) return;
+  for (TUniQuery* q : std::vector<TUniQuery*>(openQueries_)) {
+    q->Close();
+    q->UnPrepare();
+  }
+  impl_->db.reset();
+  impl_->pg.reset();
+}
+
+std::string TUniConnection::ServerVersion() const {
+  if (impl_->db) return sqlite3_libversion();
+  if (impl_->pg) {
+    const char* v = PQparameterStatus(impl_->pg.get(), "server_version");
+    return v ? v : "";
+  }
+  return {};
+}
+
+std::string TUniConnection::ClientVersion() const {
+  if (IsSQLite()) return sqlite3_libversion();
+  int v = PQlibVersion();
+  return std::to_string(v / 10000) + "." + std::to_string(v % 10000);
+}
+
+void TUniConnection::StartTransaction() {
+  RequireConnected();
+  if (InTransaction()) throw EDatabaseError("A transaction is already active");
+  ExecSQL("BEGIN");
+}
+
+void TUniConnection::Commit() {
+  RequireConnected();
+  if (!InTransaction()) throw EDatabaseError("No transaction is active");
+  ExecSQL("COMMIT");
+}
+
+void TUniConnection::Rollback() {
+  RequireConnected();
+  if (!InTransaction()) throw EDatabaseError("No transaction is active");
+  ExecSQL("ROLLBACK");
+}
+
+bool TUniConnection::InTransaction() const {
+  if (impl_->db) return sqlite3_get_autocommit(impl_->db.get()) == 0;
+  if (impl_->pg) {
+    PGTransactionStatusType s = PQtransactionStatus(impl_->pg.get());
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+  }
+  return false;
+}
+
+long long TUniConnection::ExecSQL(const std::string& sql) {
+  TUniQuery q(this);
+  q.SetSQL(sql);
+  q.Execute();
+  long long affected = q.RowsAffected();
+  q.Close();
+  return affected;
+}
+
+void TUniConnection::AttachQuery(TUniQuery* query) {
+  if (std::find(openQueries_.begin(), openQueries_.end(), query) == openQueries_.end()) openQueries_.push_back(query);
+}
+
+void TUniConnection::DetachQuery(TUniQuery* query) {
+  openQueries_.erase(std::remove(openQueries_.begin(), openQueries_.end(), query), openQueries_.end());
+}
+
+void TUniConnection::FinishStreams(TUniQuery* except) {
+  for (TUniQuery* q : std::vector<TUniQuery*>(openQueries_))
+    if (q != except) q->FinishStream();
+}
+
+}  // namespace pelmora

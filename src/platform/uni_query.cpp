@@ -1,0 +1,807 @@
+#include "platform/uni_query.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+
+#include "platform/strings.h"
+#include "platform/uni_internal.h"
+
+namespace pelmora {
+
+// ---- TUniParam -----------------------------------------------------------------------------------
+
+void TUniParam::Clear() {
+  kind_ = Kind::Null;
+  text_.clear();
+  int_ = 0;
+  float_ = 0;
+  dataType_ = ftUnknown;
+}
+
+void TUniParam::SetNull(TFieldType type) {
+  Clear();
+  dataType_ = type;
+}
+
+void TUniParam::SetAsString(const std::string& value) {
+  kind_ = Kind::Text;
+  text_ = value;
+  if (dataType_ == ftUnknown) dataType_ = ftString;
+}
+
+void TUniParam::SetAsWideString(const std::string& value) {
+  kind_ = Kind::Text;
+  text_ = value;
+  dataType_ = ftWideString;
+}
+
+void TUniParam::SetAsMemo(const std::string& value, TFieldType type) {
+  kind_ = Kind::Text;
+  text_ = value;
+  dataType_ = type;
+}
+
+void TUniParam::SetAsInteger(long long value) {
+  kind_ = Kind::Integer;
+  int_ = value;
+  if (dataType_ == ftUnknown) dataType_ = (value >= INT32_MIN && value <= INT32_MAX) ? ftInteger : ftLargeint;
+}
+
+void TUniParam::SetAsFloat(double value) {
+  kind_ = Kind::Float;
+  float_ = value;
+  if (dataType_ == ftUnknown) dataType_ = ftFloat;
+}
+
+void TUniParam::SetAsBoolean(bool value) {
+  kind_ = Kind::Boolean;
+  int_ = value ? 1 : 0;
+  if (dataType_ == ftUnknown) dataType_ = ftBoolean;
+}
+
+void TUniParam::SetAsBytes(const std::string& bytes, TFieldType type) {
+  kind_ = Kind::Bytes;
+  text_ = bytes;
+  dataType_ = type;
+}
+
+void TUniParam::SetValue(const std::string& text, TFieldType type) {
+  kind_ = Kind::Text;
+  text_ = text;
+  dataType_ = type;
+}
+
+std::string TUniParam::AsString() const {
+  switch (kind_) {
+    case Kind::Null: return {};
+    case Kind::Integer: return std::to_string(int_);
+    case Kind::Float: return ShortestDouble(float_);
+    case Kind::Boolean: return int_ ? "true" : "false";
+    default: return text_;
+  }
+}
+
+TUniParam* TUniParams::FindParam(const std::string& name) {
+  for (auto& p : params_)
+    if (SameText(p->Name(), name)) return p.get();
+  return nullptr;
+}
+
+TUniParam& TUniParams::ParamByName(const std::string& name) {
+  if (TUniParam* p = FindParam(name)) return *p;
+  throw EPelmoraError("Parameter '" + name + "' not found");
+}
+
+void TUniParams::Reset(const std::vector<std::string>& names) {
+  std::vector<std::unique_ptr<TUniParam>> next;
+  for (const std::string& n : names) {
+    auto it = std::find_if(params_.begin(), params_.end(), [&](auto& p) { return p && SameText(p->Name(), n); });
+    if (it != params_.end()) next.push_back(std::move(*it));
+    else next.push_back(std::make_unique<TUniParam>(n));
+  }
+  params_ = std::move(next);
+}
+
+// ---- cursors ---------------------------------------------------------------------------------------
+
+namespace {
+
+bool IsDateKind(TFieldType k) {
+  return k == ftDate || k == ftTime || k == ftDateTime || k == ftTimeStamp || k == ftTimeStampOffset;
+}
+
+// Whether a parsed text is a value of the kind: date kinds need a date, ftTime a time.
+bool FitsKind(TFieldType kind, bool hasDate, bool hasTime) { return kind == ftTime ? hasTime : hasDate; }
+
+constexpr long long kUnixEpochJulianMs = 210866760000000LL;  // 2440587.5 days
+
+std::string IntText(long long v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+class SqliteCursor : public TQueryCursor {
+public:
+  SqliteCursor(sqlite3* db, sqlite3_stmt* stmt, bool owned, bool hasRow, std::string sql)
+      : db_(db), stmt_(stmt), owned_(owned), eof_(!hasRow), sql_(std::move(sql)) {
+    int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+      const char* name = sqlite3_column_name(stmt, i);
+      const char* decl = sqlite3_column_decltype(stmt, i);
+      names_.push_back(name ? name : "");
+      decl_.push_back(decl ? LowerCase(decl) : "");
+      TFieldTypeInfo t = FieldTypeOfSqliteDecl(decl ? decl : "");
+      // Without a declared type the first row's storage class decides.
+      if (t.Type == ftUnknown) t.Type = FieldTypeOfSqliteStorage(hasRow ? sqlite3_column_type(stmt, i) : SQLITE_NULL);
+      types_.push_back(t);
+    }
+    rowNumber_ = hasRow ? 1 : 0;
+  }
+  ~SqliteCursor() override {
+    if (owned_) sqlite3_finalize(stmt_);
+    else {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
+  int ColumnCount() const override { return static_cast<int>(names_.size()); }
+  std::string ColumnName(int c) const override { return names_[c]; }
+  TFieldTypeInfo ColumnType(int c) const override { return types_[c]; }
+  std::string ColumnDBType(int c) const override { return decl_[c]; }
+  bool Eof() const override { return eof_; }
+  void Next() override {
+    if (eof_) return;
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) ++rowNumber_;
+    else if (rc == SQLITE_DONE) eof_ = true;
+    else {
+      eof_ = true;
+      ThrowSqliteError(db_, sql_);
+    }
+  }
+  bool IsNull(int c) const override { return eof_ || sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
+
+  bool DateTime(int c, TFieldType kind, TDateTimeValue& value) const override {
+    if (eof_) return false;
+    switch (sqlite3_column_type(stmt_, c)) {
+      case SQLITE_INTEGER:  // Unix time in seconds
+        value = DateTimeFromUnixMs(sqlite3_column_int64(stmt_, c) * 1000);
+        return true;
+      case SQLITE_FLOAT: {  // Julian day number
+        double jd = sqlite3_column_double(stmt_, c);
+        if (!std::isfinite(jd) || jd < 0 || jd > 5373484.5) return false;
+        value = DateTimeFromUnixMs(std::llround(jd * 86400000.0) - kUnixEpochJulianMs);
+        return true;
+      }
+      case SQLITE_TEXT: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+        std::string_view text(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, c)));
+        TDateTimeValue v;
+        bool hasDate, hasTime, hasZone;
+        if (!ParseDateTimeText(text, v, hasDate, hasTime, hasZone) || !FitsKind(kind, hasDate, hasTime)) return false;
+        // SQLite's own date functions read a zone suffix by converting to UTC; so does this layer.
+        if (hasZone && hasDate) AddMinutes(v, -v.OffsetMinutes);
+        v.HasOffset = false;
+        v.OffsetMinutes = 0;
+        value = v;
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  std::string Text(int c, TFieldType kind) const override {
+    if (eof_) return {};
+    switch (sqlite3_column_type(stmt_, c)) {
+      case SQLITE_NULL: return {};
+      case SQLITE_INTEGER: {
+        long long v = sqlite3_column_int64(stmt_, c);
+        if (kind == ftBoolean && (v == 0 || v == 1)) return v ? "True" : "False";
+        if (IsDateKind(kind)) {
+          TDateTimeValue dt;
+          if (DateTime(c, kind, dt)) return FormatDateTime(dt, kind);
+        }
+        return IntText(v);
+      }
+      case SQLITE_FLOAT: {
+        if (IsDateKind(kind)) {
+          TDateTimeValue dt;
+          if (DateTime(c, kind, dt)) return FormatDateTime(dt, kind);
+        }
+        return ShortestDouble(sqlite3_column_double(stmt_, c));
+      }
+      case SQLITE_TEXT: {
+        if (IsDateKind(kind)) {
+          TDateTimeValue dt;
+          if (DateTime(c, kind, dt)) return FormatDateTime(dt, kind);
+        }
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+        std::string s(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, c)));
+        if (trimFixedChar && kind == ftFixedChar) s = TrimRight(s);
+        return s;
+      }
+      default: return Bytes(c);
+    }
+  }
+
+  std::string Bytes(int c) const override {
+    if (eof_) return {};
+    const void* p = sqlite3_column_blob(stmt_, c);
+    int n = sqlite3_column_bytes(stmt_, c);
+    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+  }
+
+  long long RowNumber() const override { return rowNumber_; }
+  bool Complete() const override { return eof_; }
+  long long Finish() override { return -1; }
+
+private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+  bool owned_;
+  bool eof_;
+  std::string sql_;
+  long long rowNumber_ = 0;
+  std::vector<std::string> names_, decl_;
+  std::vector<TFieldTypeInfo> types_;
+};
+
+std::string DecodeBytea(std::string_view text) {
+  if (text.size() >= 2 && text[0] == '\\' && text[1] == 'x') {
+    std::string out;
+    out.reserve((text.size() - 2) / 2);
+    auto hex = [](char ch) -> int {
+      if (ch >= '0' && ch <= '9') return ch - '0';
+      if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+      if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+      return 0;
+    };
+    for (size_t i = 2; i + 1 < text.size(); i += 2) out += static_cast<char>(hex(text[i]) * 16 + hex(text[i + 1]));
+    return out;
+  }
+  return std::string(text);  // "escape" output form is not requested by this layer
+}
+
+class PgCursor : public TQueryCursor {
+public:
+  PgCursor(PGconn* conn, PgResultPtr first, int fetchRows, bool fetchAll, std::string sql)
+      : conn_(conn), fetchRows_(fetchRows), sql_(std::move(sql)) {
+    PGresult* r = first.get();
+    int n = PQnfields(r);
+    for (int i = 0; i < n; ++i) {
+      names_.push_back(PQfname(r, i));
+      oids_.push_back(PQftype(r, i));
+      types_.push_back(FieldTypeOfPgOid(PQftype(r, i), PQfmod(r, i)));
+    }
+    if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) rows_.push_back(std::move(first));
+    else Drain();  // PGRES_TUPLES_OK: an empty result, the stream is over
+    if (fetchAll) Finish();
+    else Fill();
+    if (!rows_.empty()) rowNumber_ = 1;
+  }
+  ~PgCursor() override {
+    // The connection must be free for the next statement: cancel a stream left half read.
+    if (!finished_) {
+      if (PGcancel* cancel = PQgetCancel(conn_)) {
+        char err[256];
+        PQcancel(cancel, err, sizeof err);
+        PQfreeCancel(cancel);
+      }
+      Drain();
+    }
+  }
+  int ColumnCount() const override { return static_cast<int>(names_.size()); }
+  std::string ColumnName(int c) const override { return names_[c]; }
+  TFieldTypeInfo ColumnType(int c) const override { return types_[c]; }
+  std::string ColumnDBType(int c) const override {
+    switch (oids_[c]) {
+      case 16: return "bool"; case 17: return "bytea"; case 20: return "int8"; case 21: return "int2";
+      case 23: return "int4"; case 25: return "text"; case 700: return "float4"; case 701: return "float8";
+      case 1042: return "bpchar"; case 1043: return "varchar"; case 1082: return "date"; case 1083: return "time";
+      case 1114: return "timestamp"; case 1184: return "timestamptz"; case 1700: return "numeric";
+      case 2950: return "uuid"; default: return "oid:" + std::to_string(oids_[c]);
+    }
+  }
+  bool Eof() const override { return rows_.empty(); }
+  void Next() override {
+    if (rows_.empty()) return;
+    rows_.pop_front();
+    if (rows_.empty() && !finished_) Fill();
+    if (!rows_.empty()) ++rowNumber_;
+  }
+  bool IsNull(int c) const override { return rows_.empty() || PQgetisnull(rows_.front().get(), 0, c); }
+  std::string_view Raw(int c) const {
+    const PGresult* r = rows_.front().get();
+    return std::string_view(PQgetvalue(r, 0, c), static_cast<size_t>(PQgetlength(r, 0, c)));
+  }
+  std::string Text(int c, TFieldType kind) const override {
+    if (IsNull(c)) return {};
+    std::string_view raw = Raw(c);
+    switch (oids_[c]) {
+      case 16: return raw == "t" ? "True" : "False";
+      case 17: return DecodeBytea(raw);
+      case 1042: return trimFixedChar ? TrimRight(raw) : std::string(raw);
+      default: (void)kind; return std::string(raw);
+    }
+  }
+  std::string Bytes(int c) const override {
+    if (IsNull(c)) return {};
+    return oids_[c] == 17 ? DecodeBytea(Raw(c)) : std::string(Raw(c));
+  }
+  bool DateTime(int c, TFieldType kind, TDateTimeValue& value) const override {
+    if (IsNull(c) || !IsDateKind(kind)) return false;
+    TDateTimeValue v;
+    bool hasDate, hasTime, hasZone;
+    if (!ParseDateTimeText(Raw(c), v, hasDate, hasTime, hasZone) || !FitsKind(kind, hasDate, hasTime)) return false;
+    value = v;
+    return true;
+  }
+  long long RowNumber() const override { return rowNumber_; }
+  bool Complete() const override { return finished_; }
+  bool Streaming() const override { return !finished_; }
+  long long Finish() override {
+    while (!finished_) Pull();
+    return rowNumber_ - (rows_.empty() ? 0 : 1) + static_cast<long long>(rows_.size());
+  }
+
+private:
+  void Fill() {
+    while (!finished_ && static_cast<int>(rows_.size()) < fetchRows_) Pull();
+  }
+  // Takes the next result of the stream.
+  void Pull() {
+    PgResultPtr r(PQgetResult(conn_));
+    if (!r) {
+      finished_ = true;
+      return;
+    }
+    switch (PQresultStatus(r.get())) {
+      case PGRES_SINGLE_TUPLE: rows_.push_back(std::move(r)); break;
+      case PGRES_TUPLES_OK: Drain(); break;
+      default: {
+        Drain();
+        ThrowPgResultError(r.get(), sql_);
+      }
+    }
+  }
+  void Drain() {
+    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    finished_ = true;
+  }
+
+  PGconn* conn_;
+  int fetchRows_;
+  std::string sql_;
+  bool finished_ = false;
+  long long rowNumber_ = 0;
+  std::deque<PgResultPtr> rows_;
+  std::vector<std::string> names_;
+  std::vector<Oid> oids_;
+  std::vector<TFieldTypeInfo> types_;
+};
+
+}  // namespace
+
+// ---- TUniField -----------------------------------------------------------------------------------
+
+bool TUniField::IsBlob() const {
+  switch (type_.Type) {
+    case ftBlob: case ftMemo: case ftWideMemo: case ftGraphic: case ftFmtMemo: case ftOraBlob: case ftOraClob:
+    case ftVarBytes: case ftBytes:
+      return true;
+    default: return false;
+  }
+}
+
+bool TUniField::IsNull() const { return cursor_->IsNull(index_); }
+std::string TUniField::AsString() const { return cursor_->Text(index_, type_.Type); }
+std::string TUniField::AsBytes() const { return cursor_->Bytes(index_); }
+
+long long TUniField::AsLargeInt() const {
+  if (IsNull()) return 0;
+  std::string t = Trim(cursor_->Bytes(index_));
+  if (type_.Type == ftBoolean) return AsBoolean() ? 1 : 0;
+  long long v = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) {
+    double d = 0;
+    auto rd = std::from_chars(t.data(), t.data() + t.size(), d);
+    if (rd.ec == std::errc() && rd.ptr == t.data() + t.size() && d == std::trunc(d) && std::fabs(d) < 9.2e18)
+      return static_cast<long long>(d);
+    throw EPelmoraError("'" + t + "' is not a valid integer value for field '" + name_ + "'");
+  }
+  return v;
+}
+
+int TUniField::AsInteger() const {
+  long long v = AsLargeInt();
+  if (v < INT32_MIN || v > INT32_MAX) throw EPelmoraError("'" + std::to_string(v) + "' is out of integer range for field '" + name_ + "'");
+  return static_cast<int>(v);
+}
+
+double TUniField::AsFloat() const {
+  if (IsNull()) return 0;
+  std::string t = Trim(cursor_->Bytes(index_));
+  double d = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+    throw EPelmoraError("'" + t + "' is not a valid floating point value for field '" + name_ + "'");
+  return d;
+}
+
+bool TUniField::AsBoolean() const {
+  if (IsNull()) return false;
+  std::string t = Trim(cursor_->Bytes(index_));
+  if (SameText(t, "t") || SameText(t, "true") || SameText(t, "y") || SameText(t, "yes")) return true;
+  if (SameText(t, "f") || SameText(t, "false") || SameText(t, "n") || SameText(t, "no") || t.empty()) return false;
+  double d = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+  if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return d != 0;
+  throw EPelmoraError("'" + t + "' is not a valid boolean value for field '" + name_ + "'");
+}
+
+bool TUniField::GetDateTime(TDateTimeValue& value) const {
+  if (!IsDateKind(type_.Type)) return false;
+  return cursor_->DateTime(index_, type_.Type, value);
+}
+
+// ---- TUniQuery -----------------------------------------------------------------------------------
+
+struct TUniQuery::PreparedStatement {
+  unsigned long generation = 0;
+  SqliteStmtPtr stmt;       // SQLite
+  std::string name;         // PostgreSQL server-side statement
+  std::vector<Oid> types;   // PostgreSQL parameter types given at prepare
+};
+
+TUniQuery::TUniQuery(TUniConnection* connection) { SetConnection(connection); }
+
+TUniQuery::~TUniQuery() { SetConnection(nullptr); }
+
+void TUniQuery::SetConnection(TUniConnection* connection) {
+  if (connection == connection_) return;
+  if (connection_) {
+    Close();
+    UnPrepare();
+    connection_->DetachQuery(this);
+  }
+  connection_ = connection;
+  if (connection_) connection_->AttachQuery(this);
+  parsed_ = {};
+  parsedForPg_ = false;
+  if (!sql_.empty()) SetSQL(std::string(sql_));
+}
+
+void TUniQuery::SetSQL(const std::string& sql) {
+  Close();
+  UnPrepare();
+  sql_ = sql;
+  parsedForPg_ = connection_ && connection_->IsPostgreSQL();
+  if (paramCheck_) parsed_ = ParseSqlParams(sql_, parsedForPg_);
+  else parsed_ = TParsedSql{sql_, {}};
+  params_.Reset(parsed_.ParamNames);
+}
+
+void TUniQuery::SetParamCheck(bool value) {
+  if (value == paramCheck_) return;
+  paramCheck_ = value;
+  SetSQL(std::string(sql_));
+}
+
+void TUniQuery::RequireConnection() const {
+  if (!connection_) throw EDatabaseError("Connection is not defined", {}, sql_);
+  if (!connection_->Connected()) throw EDatabaseError("Connection is not active", {}, sql_);
+}
+
+bool TUniQuery::Prepared() const {
+  return prepared_ && connection_ && connection_->Connected() && prepared_->generation == connection_->GetImpl()->generation;
+}
+
+namespace {
+
+Oid PgParamType(const TUniParam& p) {
+  if (p.IsBytes()) return 17;
+  switch (p.DataType()) {
+    case ftBlob: case ftVarBytes: case ftBytes: case ftGraphic: case ftOraBlob: return 17;
+    default: return 0;  // the server infers the type from where the parameter stands
+  }
+}
+
+std::string ByteaHex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out = "\\x";
+  out.reserve(2 + bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+struct PgParamValues {
+  std::vector<std::string> texts;
+  std::vector<const char*> values;
+  std::vector<Oid> types;
+};
+
+PgParamValues PgParams(TUniParams& params, const std::vector<std::string>& names) {
+  PgParamValues v;
+  v.texts.resize(names.size());
+  std::vector<bool> isNull(names.size(), true);
+  for (size_t i = 0; i < names.size(); ++i) {
+    TUniParam* p = params.FindParam(names[i]);
+    Oid type = p ? PgParamType(*p) : 0;
+    v.types.push_back(type);
+    if (!p || p->IsNull()) continue;
+    isNull[i] = false;
+    v.texts[i] = type == 17 ? ByteaHex(p->TextValue()) : p->AsString();
+  }
+  for (size_t i = 0; i < names.size(); ++i) v.values.push_back(isNull[i] ? nullptr : v.texts[i].c_str());
+  return v;
+}
+
+void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, TUniParams& params, const std::vector<std::string>& names,
+                const std::string& sql) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    TUniParam* p = params.FindParam(names[i]);
+    int idx = static_cast<int>(i + 1);
+    int rc = SQLITE_OK;
+    if (!p || p->IsNull()) rc = sqlite3_bind_null(stmt, idx);
+    else switch (p->ValueKind()) {
+        case TUniParam::Kind::Integer:
+        case TUniParam::Kind::Boolean: rc = sqlite3_bind_int64(stmt, idx, p->IntegerValue()); break;
+        case TUniParam::Kind::Float: rc = sqlite3_bind_double(stmt, idx, p->FloatValue()); break;
+        case TUniParam::Kind::Bytes:
+          rc = sqlite3_bind_blob64(stmt, idx, p->TextValue().data(), p->TextValue().size(), SQLITE_TRANSIENT);
+          break;
+        default:
+          rc = sqlite3_bind_text64(stmt, idx, p->TextValue().data(), p->TextValue().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      }
+    if (rc != SQLITE_OK) ThrowSqliteError(db, sql);
+  }
+}
+
+// Prepares exactly one statement; text after it other than blanks and comments is refused, since
+// SQLite would silently ignore it.
+SqliteStmtPtr PrepareSqlite(sqlite3* db, const std::string& sql, const std::string& shownSql, bool persistent) {
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
+                              &raw, &tail);
+  SqliteStmtPtr stmt(raw);
+  if (rc != SQLITE_OK) ThrowSqliteError(db, shownSql);
+  if (tail) {
+    std::string_view rest(tail, sql.data() + sql.size() - tail);
+    for (const SqlSpan& sp : ScanSql(rest, true)) {
+      if (sp.part == SqlPart::Comment) continue;
+      std::string code(rest.substr(sp.begin, sp.end - sp.begin));
+      if (sp.part != SqlPart::Code || !Trim(ReplaceAll(code, ";", "")).empty())
+        throw EDatabaseError("Only one statement can be run at a time; run several statements as a script", {},
+                             shownSql);
+    }
+  }
+  return stmt;
+}
+
+}  // namespace
+
+void TUniQuery::Prepare() {
+  RequireConnection();
+  if (Prepared()) return;
+  prepared_.reset();
+  auto* impl = connection_->GetImpl();
+  auto ps = std::make_unique<PreparedStatement>();
+  ps->generation = impl->generation;
+  if (!impl->postgres) {
+    ps->stmt = PrepareSqlite(impl->db.get(), parsed_.Sql, sql_, true);
+  } else {
+    connection_->FinishStreams(this);
+    Close();
+    ps->name = "pelmora_" + std::to_string(++impl->nextStatementId);
+    for (const std::string& n : parsed_.ParamNames) {
+      TUniParam* p = params_.FindParam(n);
+      ps->types.push_back(p ? PgParamType(*p) : 0);
+    }
+    PgResultPtr r(PQprepare(impl->pg.get(), ps->name.c_str(), parsed_.Sql.c_str(), static_cast<int>(ps->types.size()),
+                            ps->types.data()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) ThrowPgResultError(r.get(), sql_);
+  }
+  prepared_ = std::move(ps);
+}
+
+void TUniQuery::UnPrepare() {
+  if (!prepared_) return;
+  Close();
+  std::unique_ptr<PreparedStatement> ps = std::move(prepared_);
+  if (!ps->name.empty() && connection_ && connection_->Connected() &&
+      ps->generation == connection_->GetImpl()->generation) {
+    connection_->FinishStreams(this);
+    PgResultPtr r(PQexec(connection_->GetImpl()->pg.get(), ("DEALLOCATE " + ps->name).c_str()));
+  }
+}
+
+bool TUniQuery::Active() const { return cursor_ != nullptr; }
+
+void TUniQuery::ClearResult() {
+  fields_.clear();
+  cursor_.reset();
+  recordCount_.reset();
+  isQuery_ = false;
+}
+
+void TUniQuery::Close() { ClearResult(); }
+
+void TUniQuery::BuildFields() {
+  fields_.clear();
+  for (int i = 0; i < cursor_->ColumnCount(); ++i)
+    fields_.push_back(std::make_unique<TUniField>(cursor_.get(), i, cursor_->ColumnName(i), cursor_->ColumnType(i),
+                                                  cursor_->ColumnDBType(i)));
+}
+
+void TUniQuery::Execute() {
+  RequireConnection();
+  Close();
+  rowsAffected_ = 0;
+  bool pg = connection_->IsPostgreSQL();
+  if (pg != parsedForPg_) SetSQL(std::string(sql_));  // provider changed since the text was set
+  auto* impl = connection_->GetImpl();
+  connection_->FinishStreams(this);
+  if (!impl->postgres) {
+    sqlite3* db = impl->db.get();
+    sqlite3_stmt* stmt = nullptr;
+    SqliteStmtPtr owned;
+    if (Prepared()) {
+      stmt = prepared_->stmt.get();
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    } else {
+      owned = PrepareSqlite(db, parsed_.Sql, sql_, false);
+      stmt = owned.get();
+      if (!stmt) return;  // only blanks or comments
+    }
+    BindSqlite(db, stmt, params_, parsed_.ParamNames, sql_);
+    sqlite3_int64 before = sqlite3_total_changes64(db);
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW || (rc == SQLITE_DONE && sqlite3_column_count(stmt) > 0)) {
+      bool isOwned = owned != nullptr;
+      cursor_ = std::make_unique<SqliteCursor>(db, isOwned ? owned.release() : stmt, isOwned, rc == SQLITE_ROW, sql_);
+      cursor_->trimFixedChar = trimFixedChar_;
+      isQuery_ = true;
+      BuildFields();
+      return;
+    }
+    if (rc != SQLITE_DONE) {
+      std::string message = sqlite3_errmsg(db);
+      if (!owned) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+      }
+      throw EDatabaseError(message, {}, sql_);
+    }
+    rowsAffected_ = sqlite3_total_changes64(db) > before ? sqlite3_changes64(db) : 0;
+    if (!owned) {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+    return;
+  }
+
+  PGconn* conn = impl->pg.get();
+  PgParamValues pv = PgParams(params_, parsed_.ParamNames);
+  // The count has to run before the result streams: the connection carries one statement at a time.
+  std::optional<long long> count;
+  std::string countError;
+  if (queryRecCount_ && IsCountableSelect(sql_)) {
+    bool inTx = connection_->InTransaction();
+    if (inTx) PgResultPtr(PQexec(conn, "SAVEPOINT pelmora_count"));
+    std::string countSql = "select count(*) from (" + StripTrailingSemicolons(parsed_.Sql) + ") pelmora_count";
+    PgResultPtr r(PQexecParams(conn, countSql.c_str(), static_cast<int>(pv.values.size()), pv.types.data(),
+                               pv.values.data(), nullptr, nullptr, 0));
+    if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1) {
+      count = std::atoll(PQgetvalue(r.get(), 0, 0));
+      if (inTx) PgResultPtr(PQexec(conn, "RELEASE SAVEPOINT pelmora_count"));
+    } else {
+      if (inTx) PgResultPtr(PQexec(conn, "ROLLBACK TO SAVEPOINT pelmora_count; RELEASE SAVEPOINT pelmora_count"));
+    }
+  }
+  int sent;
+  if (Prepared()) {
+    // Parameters typed at prepare time as "unknown" take bytes as hex text too.
+    sent = PQsendQueryPrepared(conn, prepared_->name.c_str(), static_cast<int>(pv.values.size()), pv.values.data(),
+                               nullptr, nullptr, 0);
+  } else {
+    sent = PQsendQueryParams(conn, parsed_.Sql.c_str(), static_cast<int>(pv.values.size()), pv.types.data(),
+                             pv.values.data(), nullptr, nullptr, 0);
+  }
+  if (!sent) throw EDatabaseError(Trim(PQerrorMessage(conn)), {}, sql_);
+  PQsetSingleRowMode(conn);
+  PgResultPtr first(PQgetResult(conn));
+  ExecStatusType st = first ? PQresultStatus(first.get()) : PGRES_FATAL_ERROR;
+  if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+    cursor_ = std::make_unique<PgCursor>(conn, std::move(first), fetchRows_, options_.BoolValue("FetchAll", false), sql_);
+    cursor_->trimFixedChar = trimFixedChar_;
+    isQuery_ = true;
+    recordCount_ = count;
+    BuildFields();
+    return;
+  }
+  while (PGresult* r = PQgetResult(conn)) PQclear(r);
+  if (st == PGRES_COMMAND_OK) {
+    rowsAffected_ = std::atoll(PQcmdTuples(first.get()));
+    return;
+  }
+  if (st == PGRES_EMPTY_QUERY) return;
+  if (!first) throw EDatabaseError(Trim(PQerrorMessage(conn)), {}, sql_);
+  ThrowPgResultError(first.get(), sql_);
+}
+
+void TUniQuery::Open() { Execute(); }
+
+bool TUniQuery::Eof() const { return !cursor_ || cursor_->Eof(); }
+
+void TUniQuery::Next() {
+  if (cursor_) cursor_->Next();
+}
+
+int TUniQuery::RecNo() const {
+  if (!cursor_) return 0;
+  return static_cast<int>(cursor_->RowNumber());
+}
+
+long long TUniQuery::RecordCount() {
+  if (!cursor_) return 0;
+  if (recordCount_) return *recordCount_;
+  if (connection_->IsPostgreSQL()) {
+    recordCount_ = cursor_->Finish();
+    return *recordCount_;
+  }
+  if (cursor_->Complete()) {
+    recordCount_ = cursor_->RowNumber();
+    return *recordCount_;
+  }
+  // SQLite: count with a statement of its own (SQLite lets it run beside the open one).
+  if (!IsCountableSelect(sql_)) throw EDatabaseError("The record count of this statement is not available", {}, sql_);
+  sqlite3* db = connection_->GetImpl()->db.get();
+  std::string countSql = "select count(*) from (" + StripTrailingSemicolons(parsed_.Sql) + ")";
+  SqliteStmtPtr stmt = PrepareSqlite(db, countSql, countSql, false);
+  BindSqlite(db, stmt.get(), params_, parsed_.ParamNames, countSql);
+  if (sqlite3_step(stmt.get()) != SQLITE_ROW) ThrowSqliteError(db, countSql);
+  recordCount_ = sqlite3_column_int64(stmt.get(), 0);
+  return *recordCount_;
+}
+
+TUniField* TUniQuery::FindField(const std::string& name) {
+  for (auto& f : fields_)
+    if (SameText(f->FieldName(), name)) return f.get();
+  return nullptr;
+}
+
+TUniField& TUniQuery::FieldByName(const std::string& name) {
+  if (TUniField* f = FindField(name)) return *f;
+  throw EPelmoraError("Field '" + name + "' not found");
+}
+
+void TUniQuery::MoveResultTo(TUniQuery& target) {
+  if (&target == this) return;
+  if (target.connection_ != connection_) target.SetConnection(connection_);
+  target.Close();
+  target.sql_ = sql_;
+  target.parsed_ = parsed_;
+  target.parsedForPg_ = parsedForPg_;
+  target.params_.Reset(parsed_.ParamNames);
+  target.cursor_ = std::move(cursor_);
+  target.fields_ = std::move(fields_);
+  target.recordCount_ = recordCount_;
+  target.isQuery_ = isQuery_;
+  target.rowsAffected_ = rowsAffected_;
+  ClearResult();
+}
+
+void TUniQuery::FinishStream() {
+  if (cursor_ && cursor_->Streaming()) cursor_->Finish();
+}
+
+}  // namespace pelmora
