@@ -1,0 +1,118 @@
+// The SQLite catalogue on a real database file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "db/db_class_init.h"
+#include "db/db_dictionary.h"
+#include "platform/uni_connection.h"
+#include "support/test_support.h"
+
+namespace pelmora {
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names Sorted(Names v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+class DictionarySqlite : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterSqliteDBClasses();
+    file_ = dir_.File("cat.db");
+    test::SqliteExec(file_, R"(
+      CREATE TABLE "Mixed Case"(id INTEGER PRIMARY KEY AUTOINCREMENT,
+                                name varchar(50) NOT NULL DEFAULT 'x',
+                                price decimal(10,2), code char(3) UNIQUE, note);
+      INSERT INTO "Mixed Case"(name) VALUES ('a');
+      CREATE TABLE two_key(a int, b text, c int, autoincrement_note text DEFAULT 'AUTOINCREMENT',
+                           PRIMARY KEY(a, b));
+      CREATE UNIQUE INDEX two_key_bc ON two_key(b, c);
+      CREATE INDEX two_key_c ON two_key(c);
+      CREATE TABLE "it's"(x INTEGER PRIMARY KEY /* no rows yet */ AUTOINCREMENT, y text);
+      CREATE TABLE nokey(v);
+      CREATE VIEW v_mixed AS SELECT id, name FROM "Mixed Case";
+    )");
+    connection_.SetProviderName("SQLite");
+    connection_.SetDatabase(file_);
+    connection_.Connect();
+    dict_.SetConnection(&connection_);
+  }
+
+  test::TempDir dir_;
+  std::string file_;
+  TUniConnection connection_;
+  TSqliteDBDictionary dict_;
+};
+
+TEST_F(DictionarySqlite, ListsTablesViewsAndNoSchemas) {
+  EXPECT_EQ(Sorted(dict_.GetTables("")), Sorted({"Mixed Case", "two_key", "it's", "nokey"}));
+  EXPECT_EQ(dict_.GetViews(""), Names{"v_mixed"});
+  EXPECT_TRUE(dict_.GetSchemas().empty());
+  EXPECT_EQ(dict_.GetDefaultSchema(), "");
+  EXPECT_FALSE(dict_.IsServerDatabase());
+  EXPECT_EQ(dict_.GetConnectionTitle(), file_);
+  EXPECT_EQ(dict_.GetSelectSql("", "it's"), "select * from [it's]");
+  EXPECT_EQ(dict_.GetCountSql("", "nokey"), "select count(1) from [nokey]");
+  EXPECT_EQ(dict_.GetDropTableSql("", "nokey"), "drop table [nokey]");
+}
+
+TEST_F(DictionarySqlite, TableInfoOfMixedCaseTable) {
+  auto info = dict_.GetTableInfo("", "Mixed Case");
+  EXPECT_EQ(info->TableName, "Mixed Case");
+  EXPECT_EQ(info->Columns, (Names{"id", "name", "price", "code", "note"}));
+  EXPECT_EQ(info->ColumnTypes.Value("id"), "integer");
+  EXPECT_EQ(info->ColumnTypes.Value("name"), "varchar(50)");
+  EXPECT_EQ(info->ColumnTypes.Value("price"), "decimal(10,2)");
+  EXPECT_EQ(info->ColumnTypes.Value("code"), "char(3)");
+  EXPECT_EQ(info->ColumnTypes.Value("note"), "");
+  EXPECT_EQ(info->NotNullFlags.Value("name"), "-1");
+  EXPECT_EQ(info->NotNullFlags.Value("price"), "0");
+  EXPECT_EQ(info->DefaultValues.Value("name"), "'x'");
+  EXPECT_EQ(info->PrimaryKeyFlags.Items(), (std::vector<TNameValueList::Item>{{"id", "1"}}));
+  EXPECT_EQ(info->AutoIncrementFlags.Value("id"), "-1");
+  // "No" for every column first, then the indexes.
+  ASSERT_GE(info->IndexKinds.Count(), 6u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(info->IndexKinds.Items()[i].second, "No");
+  const auto& uniqueIndex = info->IndexKinds.Items()[5];
+  EXPECT_EQ(uniqueIndex.second, "UNIQUE");
+  EXPECT_EQ(info->IndexColumns.Value(uniqueIndex.first), "code");
+}
+
+TEST_F(DictionarySqlite, CompositeKeysIndexesAndAutoIncrement) {
+  auto info = dict_.GetTableInfo("", "two_key");
+  EXPECT_EQ(info->PrimaryKeyFlags.Value("a"), "1");
+  EXPECT_EQ(info->PrimaryKeyFlags.Value("b"), "2");
+  EXPECT_TRUE(info->AutoIncrementFlags.Empty());  // the word in a default text does not count
+  EXPECT_EQ(info->IndexKinds.Value("two_key_bc"), "UNIQUE");
+  EXPECT_EQ(info->IndexColumns.Value("two_key_bc"), "b,c");
+  EXPECT_EQ(info->IndexKinds.Value("two_key_c"), "NON_UNIQUE");
+  EXPECT_EQ(dict_.GetUniqueIndexFields("", "two_key"), (Names{"a", "b"}));
+
+  // A quote in the name; AUTOINCREMENT declared but no row inserted yet.
+  auto quoted = dict_.GetTableInfo("", "it's");
+  EXPECT_EQ(quoted->Columns, (Names{"x", "y"}));
+  EXPECT_EQ(quoted->PrimaryKeyFlags.Value("x"), "1");
+  EXPECT_EQ(quoted->AutoIncrementFlags.Value("x"), "-1");
+  EXPECT_EQ(dict_.GetUniqueIndexFields("", "it's"), Names{"x"});
+
+  auto plain = dict_.GetTableInfo("", "nokey");
+  EXPECT_TRUE(plain->PrimaryKeyFlags.Empty());
+  EXPECT_TRUE(plain->AutoIncrementFlags.Empty());
+  EXPECT_TRUE(dict_.GetUniqueIndexFields("", "nokey").empty());
+}
+
+TEST_F(DictionarySqlite, FieldTypesAndNames) {
+  TNameValueList types = dict_.GetFieldDBTypes("", "Mixed Case");
+  EXPECT_EQ(types.Names(), (Names{"id", "name", "price", "code", "note"}));
+  EXPECT_EQ(types.Value("name"), "varchar(50)");
+  EXPECT_EQ(types.Value("price"), "decimal(10,2)");
+  EXPECT_EQ(dict_.GetFieldNames("", "it's"), (Names{"x", "y"}));
+  EXPECT_TRUE(dict_.GetFieldNames("", "missing_table").empty());
+}
+
+}  // namespace
+}  // namespace pelmora
