@@ -13,21 +13,22 @@ SSH_USER=${PELMORA_TEST_SSHUSER:-pelmora_ssh}
 SSH_PASSWORD=${PELMORA_TEST_SSHPASSWORD:-pelmora-ssh-pw}
 SSH_ROOT=${PELMORA_SSHD_ROOT:-/tmp/pelmora-sshd-$SSH_PORT}
 SSHD=${SSHD:-/usr/sbin/sshd}
-CONFIG=$SSH_ROOT/sshd_config
-PIDFILE=$SSH_ROOT/sshd.pid
+KBD_PORT=$((SSH_PORT + 1))
 
 print_env() {
   cat <<EOV
 export PELMORA_TEST_SSHHOST=127.0.0.1
 export PELMORA_TEST_SSHPORT=$SSH_PORT
+export PELMORA_TEST_SSHPORT_KBDINT=$KBD_PORT
 export PELMORA_TEST_SSHUSER=$SSH_USER
 export PELMORA_TEST_SSHPASSWORD=$SSH_PASSWORD
 export PELMORA_TEST_SSHDIR=$SSH_ROOT
 EOV
 }
 
+# is_running NAME: whether the instance NAME ("sshd" or "sshd_kbdint") runs.
 is_running() {
-  [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null
+  [ -f "$SSH_ROOT/$1.pid" ] && kill -0 "$(cat "$SSH_ROOT/$1.pid")" 2>/dev/null
 }
 
 ensure_user() {
@@ -52,15 +53,28 @@ write_config() {
     [ -f "$SSH_ROOT/ssh_host_${t}_key" ] ||
       ssh-keygen -q -t "$t" -N '' -C "pelmora-test-$t" -f "$SSH_ROOT/ssh_host_${t}_key"
   done
-  cat >"$CONFIG" <<EOC
-Port $SSH_PORT
-ListenAddress 127.0.0.1
-HostKey $SSH_ROOT/ssh_host_ed25519_key
-HostKey $SSH_ROOT/ssh_host_rsa_key
-PidFile $PIDFILE
+  common_config "$SSH_PORT" sshd >"$SSH_ROOT/sshd.config"
+  cat >>"$SSH_ROOT/sshd.config" <<EOC
 UsePAM no
 PasswordAuthentication yes
 KbdInteractiveAuthentication no
+EOC
+  common_config "$KBD_PORT" sshd_kbdint >"$SSH_ROOT/sshd_kbdint.config"
+  cat >>"$SSH_ROOT/sshd_kbdint.config" <<EOC
+UsePAM yes
+PasswordAuthentication no
+KbdInteractiveAuthentication yes
+EOC
+}
+
+# common_config PORT NAME
+common_config() {
+  cat <<EOC
+Port $1
+ListenAddress 127.0.0.1
+HostKey $SSH_ROOT/ssh_host_ed25519_key
+HostKey $SSH_ROOT/ssh_host_rsa_key
+PidFile $SSH_ROOT/$2.pid
 PubkeyAuthentication no
 PermitEmptyPasswords no
 PermitRootLogin no
@@ -76,36 +90,48 @@ LogLevel VERBOSE
 EOC
 }
 
-start() {
-  ensure_user
-  write_config
-  mkdir -p /run/sshd
-  if ! is_running; then
-    "$SSHD" -t -f "$CONFIG"
-    "$SSHD" -f "$CONFIG" -E "$SSH_ROOT/sshd.log"
+# start_one NAME PORT
+start_one() {
+  if ! is_running "$1"; then
+    "$SSHD" -t -f "$SSH_ROOT/$1.config"
+    "$SSHD" -f "$SSH_ROOT/$1.config" -E "$SSH_ROOT/$1.log"
   fi
   for _ in $(seq 1 50); do
-    if (exec 3<>"/dev/tcp/127.0.0.1/$SSH_PORT") 2>/dev/null; then
+    if (exec 3<>"/dev/tcp/127.0.0.1/$2") 2>/dev/null; then
       return 0
     fi
     sleep 0.1
   done
-  echo "sshd_test_server.sh: sshd does not answer on 127.0.0.1:$SSH_PORT" >&2
-  tail -20 "$SSH_ROOT/sshd.log" >&2 || true
+  echo "sshd_test_server.sh: sshd does not answer on 127.0.0.1:$2" >&2
+  tail -20 "$SSH_ROOT/$1.log" >&2 || true
   exit 1
 }
 
-stop() {
-  if is_running; then
+start() {
+  ensure_user
+  write_config
+  mkdir -p /run/sshd
+  start_one sshd "$SSH_PORT"
+  start_one sshd_kbdint "$KBD_PORT"
+}
+
+# stop_one NAME
+stop_one() {
+  if is_running "$1"; then
     local pid
-    pid=$(cat "$PIDFILE")
+    pid=$(cat "$SSH_ROOT/$1.pid")
     kill "$pid"
     for _ in $(seq 1 50); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
   fi
-  rm -f "$PIDFILE"
+  rm -f "$SSH_ROOT/$1.pid"
+}
+
+stop() {
+  stop_one sshd
+  stop_one sshd_kbdint
 }
 
 case "${1:-}" in

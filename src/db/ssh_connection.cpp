@@ -209,6 +209,24 @@ struct TSSHConnection::TTunnel {
   bool activity = false;  // set by channel callbacks: libssh buffered something for a channel
   std::list<TForward> forwards;
   ssh_event event = nullptr;  // the session's socket, for ProcessSessionPackets
+  // The loggers are not made for several threads: the forwarding thread queues its messages and
+  // the caller's thread writes them (IsActive, Close).
+  std::mutex reportLock;
+  std::vector<std::string> reports;
+
+  ~TTunnel() { Stop(); }
+  void Report(std::string text) {
+    std::lock_guard<std::mutex> lock(reportLock);
+    reports.push_back(std::move(text));
+  }
+  void FlushReports() {
+    std::vector<std::string> texts;
+    {
+      std::lock_guard<std::mutex> lock(reportLock);
+      texts.swap(reports);
+    }
+    for (const std::string& text : texts) Log()->Error(text);
+  }
 
   void Run();
   void AcceptClients();
@@ -273,7 +291,7 @@ void TSSHConnection::TTunnel::AcceptClients() {
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK)
-        Log()->Error("SSH tunnel: accept on port " + std::to_string(localPort) + " failed: " + ErrnoText(errno));
+        Report("SSH tunnel: accept on port " + std::to_string(localPort) + " failed: " + ErrnoText(errno));
       return;
     }
     int one = 1;
@@ -285,7 +303,7 @@ void TSSHConnection::TTunnel::AcceptClients() {
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) fwd.originPort = ntohs(peer.sin_port);
     fwd.channel = ssh_channel_new(session.get());
     if (!fwd.channel) {
-      Log()->Error("SSH tunnel: can not create a channel: " + SessionError(session.get()));
+      Report("SSH tunnel: can not create a channel: " + SessionError(session.get()));
       fwd.finished = true;
       continue;
     }
@@ -303,7 +321,7 @@ void TSSHConnection::TTunnel::AcceptClients() {
 // Opens (or goes on opening: the session is non-blocking) the direct-tcpip channel of a client.
 void TSSHConnection::TTunnel::StartChannel(TForward& fwd) {
   if (std::chrono::steady_clock::now() - fwd.started > std::chrono::seconds(kConnectTimeoutSeconds)) {
-    Log()->Error("SSH tunnel: forwarding to " + destHost + ":" + std::to_string(destPort) +
+    Report("SSH tunnel: forwarding to " + destHost + ":" + std::to_string(destPort) +
                  " timed out");
     fwd.finished = true;
     return;
@@ -313,7 +331,7 @@ void TSSHConnection::TTunnel::StartChannel(TForward& fwd) {
     fwd.opened = true;
     activity = true;
   } else if (rc == SSH_ERROR) {
-    Log()->Error("SSH tunnel: forwarding to " + destHost + ":" + std::to_string(destPort) +
+    Report("SSH tunnel: forwarding to " + destHost + ":" + std::to_string(destPort) +
                  " failed: " + SessionError(session.get()));
     fwd.finished = true;
   }
@@ -406,7 +424,7 @@ void TSSHConnection::TTunnel::Run() {
   bool stopping = false;
   while (!stopping) {
     if (SessionBroken()) {
-      Log()->Error("SSH tunnel on port " + std::to_string(localPort) +
+      Report("SSH tunnel on port " + std::to_string(localPort) +
                    ": the connection to the SSH server was lost");
       break;
     }
@@ -432,7 +450,7 @@ void TSSHConnection::TTunnel::Run() {
     activity = false;
     int rc = ::poll(fds.data(), fds.size(), timeout);
     if (rc < 0 && errno != EINTR) {
-      Log()->Error("SSH tunnel: poll failed: " + ErrnoText(errno));
+      Report("SSH tunnel: poll failed: " + ErrnoText(errno));
       break;
     }
     if (fds[0].revents) stopping = true;
@@ -485,11 +503,16 @@ std::string TSSHConnection::HostKeyQuestion(const std::string& fingerprint, int 
          " bits.\r\nAre you sure you want to continue connecting?";
 }
 
-bool TSSHConnection::IsActive() const { return tunnel_ && tunnel_->alive; }
+bool TSSHConnection::IsActive() const {
+  if (!tunnel_) return false;
+  tunnel_->FlushReports();
+  return tunnel_->alive;
+}
 
 void TSSHConnection::Close() {
   if (!tunnel_) return;
   tunnel_->Stop();
+  tunnel_->FlushReports();
   tunnel_.reset();
   Log()->Debug("SSH tunnel closed");
 }

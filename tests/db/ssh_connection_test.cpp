@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -36,6 +37,7 @@ using test::WriteFileText;
 struct SshTestConfig {
   std::string host, user, password, dir;
   int port = 0;
+  int keyboardPort = 0;  // an sshd taking passwords only by keyboard-interactive login
 };
 
 // The private sshd's address; fails loudly (never skips) when scripts/test.sh did not set it.
@@ -52,6 +54,7 @@ const SshTestConfig& SshConfig() {
     SshTestConfig c;
     c.host = env("PELMORA_TEST_SSHHOST");
     c.port = std::stoi(env("PELMORA_TEST_SSHPORT"));
+    c.keyboardPort = std::stoi(env("PELMORA_TEST_SSHPORT_KBDINT"));
     c.user = env("PELMORA_TEST_SSHUSER");
     c.password = env("PELMORA_TEST_SSHPASSWORD");
     c.dir = env("PELMORA_TEST_SSHDIR");
@@ -199,8 +202,8 @@ TEST(SSHConnection, KeyLengthOfEveryKeyType) {
     const char* type;
     int bits;
   };
-  // 4095 asks for an odd size: the modulus comes out one bit shorter, as the key file shows.
-  const Case cases[] = {{"rsa", 1024}, {"rsa", 3072}, {"rsa", 4095}, {"ecdsa", 256},
+  // An odd size may come out a bit shorter; ssh-keygen -l tells what the file holds.
+  const Case cases[] = {{"rsa", 1024}, {"rsa", 2048}, {"rsa", 1535}, {"ecdsa", 256},
                         {"ecdsa", 384}, {"ecdsa", 521}, {"ed25519", 256}};
   TempDir dir;
   for (const Case& c : cases) {
@@ -311,6 +314,23 @@ TEST(SSHConnection, ConnectAndLogonErrors) {
   }
 }
 
+TEST(SSHConnection, PasswordByKeyboardInteractiveLogon) {
+  auto t = MakeTunnel();
+  t->SSHPort = SshConfig().keyboardPort;
+  t->LocalPort = FreePortRange(20);
+  ASSERT_EQ(OpenError(*t), "");
+  PgConn conn = ConnectThrough(t->LocalPort);
+  ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
+  EXPECT_EQ(Query(conn.get(), "select 'through kbdint'"), "through kbdint");
+  conn.reset();
+  t->Close();
+
+  t->SSHPassword += "x";
+  std::string err = OpenError(*t);
+  EXPECT_NE(err.find("SSH authentication of user"), std::string::npos) << err;
+  EXPECT_FALSE(t->IsActive());
+}
+
 TEST(SSHConnection, CarriesPostgresSessionsAndCloses) {
   const size_t fdsBefore = OpenFdCount();
   auto t = MakeTunnel();
@@ -349,6 +369,11 @@ TEST(SSHConnection, CarriesPostgresSessionsAndCloses) {
   }
   for (auto& th : threads) th.join();
   for (int i = 0; i < kClients; ++i) EXPECT_EQ(failures[i], "") << "client " << i;
+
+  // Idle, with every session still connected, the forwarding thread sleeps instead of spinning.
+  std::clock_t cpuStart = std::clock();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_LT(double(std::clock() - cpuStart) / CLOCKS_PER_SEC, 0.1);
 
   // Close ends the forwarding promptly even with sessions still connected, frees the port and
   // every socket, and the connected sessions see their connection end.
