@@ -151,14 +151,16 @@ const Entry kEntries[] = {
 std::string Expand(const char* pattern, std::vector<TDateToken>* tokens, bool locator) {
   std::string out;
   for (const char* p = pattern; *p;) {
+    const Block* block = nullptr;
+    const char* close = p;
     if (*p == '{') {
-      const char* close = p + 1;
       while (*close && *close != '}') ++close;
       std::string alias(p + 1, close);
-      const Block* block = nullptr;
       for (const auto& b : Blocks())
         if (alias == b.alias) block = &b;
-      if (!block) throw EPelmoraError("TDatePatternTable: unknown block " + alias);
+    }
+    if (block) {  // a brace that names no block is a quantifier such as \w{3}
+      std::string alias = block->alias;
       bool wrap = locator && alias == "TZ";
       if (wrap) out += "(?<TZR>";
       out += block->text;

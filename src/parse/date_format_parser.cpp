@@ -528,6 +528,11 @@ std::string TPostgresDateFormatParser::PostProcessValue(std::string_view value) 
     for (size_t e : EntriesOf(f)) {
       TDateCapture zone;
       if (table.LocateTimeZone(e, upper, zone)) {
+        // An unsigned "zone" glued to the seconds is the last digit of the seconds themselves.
+        char first = upper[zone.Begin];
+        if (first != '+' && first != '-' && zone.Begin > 0 && upper[zone.Begin - 1] >= '0' &&
+            upper[zone.Begin - 1] <= '9')
+          break;
         text.erase(zone.Begin, zone.End - zone.Begin);
         v = TrimRight(text);
         break;
