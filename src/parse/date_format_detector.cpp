@@ -44,6 +44,10 @@ const std::vector<Block>& Blocks() {
       {"W", R"re(\s+)re", {}},
       {"TZ", R"re([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)re", {T::TzHour, T::TzMinute}},
       {"C", R"re((19|20))re", {T::Century}},
+      // "dd-mm-yy hh24:mi" has the texts of a year-first pattern, but its name, and so the database
+      // template made from it, reads the day first; its groups are read the way the template reads.
+      {"Y2D", R"re((\d{2}))re", {T::Day}},
+      {"DY2", R"re(([1|2][0-9]|3[0-1]|0?[0-9]))re", {T::Year2}},
   };
   return blocks;
 }
@@ -128,8 +132,7 @@ const Entry kEntries[] = {
     {"dd.mm.yyyy hh24:mi:ss", R"re(^{D}\.{M}\.{Y4}{W}{H}:{MI}:{S}$)re"},
     {"yyyy/mm/dd hh24:mi:ss", R"re(^{Y4}/{M}/{D}{W}{H}:{MI}:{S}$)re"},
     {"mm/dd/yy hh24:mi:ss", R"re(^{M}/{D}/{Y2}{W}{H}:{MI}:{S}$)re"},
-    // The name says day first but values of this entry carry the year first.
-    {"dd-mm-yy hh24:mi", R"re(^{Y2}-{M}-{D}{W}{H}:{MI}$)re"},
+    {"dd-mm-yy hh24:mi", R"re(^{Y2D}-{M}-{DY2}{W}{H}:{MI}$)re"},
     {"mm/dd/yyyy hh:mi:ss AM", R"re(^{M}/{D}/{Y4}{W}{H}:{MI}:{S}{W}{AP}$)re"},
     {"dd/mm/yyyy hh:mi:ss AM", R"re(^{D}/{M}/{Y4}{W}{H}:{MI}:{S}{W}{AP}$)re"},
     {"mm/dd/yy hh:mi AM", R"re(^{M}/{D}/{Y2}{W}{H}:{MI}{W}{AP}$)re"},

@@ -497,10 +497,12 @@ std::string TPostgresDateFormatParser::PostProcessValue(std::string_view value) 
     v = translator_.TranslateMonths(v);
   }
   // PostgreSQL keeps microseconds; longer fractions are cut to six digits instead of being refused.
-  if (f.find("fffffff") != std::string::npos) {
+  if (f.find("ffff") != std::string::npos) {
     std::vector<TDateCapture> caps;
     std::string text;
-    int e = MatchEntries(EntriesOf(f), v, caps, &text);
+    // A database format stands for all its fraction lengths; a detector name for its own.
+    const auto& entries = EntriesOf(setting_).empty() ? EntriesOf(f) : EntriesOf(setting_);
+    int e = MatchEntries(entries, v, caps, &text);
     if (e >= 0) {
       const auto& groups = table.Groups(static_cast<size_t>(e));
       for (size_t g = 0; g < groups.size(); ++g)

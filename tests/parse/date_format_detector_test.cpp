@@ -17,6 +17,8 @@ TEST(DateFormatDetector, TableHoldsTheFormatsInOrder) {
   EXPECT_EQ(detector.PatternOf("dd/mon/yyyy:hh24:mi:ss TZR"),
             R"(^([1|2][0-9]|3[0-1]|0?[0-9])/([^\d\s\-\\]*)/(\d{4}):(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):)"
             R"((0?[0-9]|[1-5][0-9])\s+[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$)");
+  EXPECT_EQ(detector.PatternOf("dd-mm-yy hh24:mi"),
+            R"(^(\d{2})-(1[0-2]|0?[0-9])-([1|2][0-9]|3[0-1]|0?[0-9])\s+(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9])$)");
   EXPECT_EQ(detector.PatternOf("no such format"), "");
 }
 
