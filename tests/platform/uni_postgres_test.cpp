@@ -1,0 +1,278 @@
+// The data-access layer against the private PostgreSQL test server.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/uni_connection.h"
+#include "platform/uni_metadata.h"
+#include "platform/uni_query.h"
+#include "platform/uni_script.h"
+#include "support/test_support.h"
+
+using namespace pelmora;
+using pelmora::test::PgConfig;
+using pelmora::test::PgExec;
+using pelmora::test::PgScalar;
+
+namespace {
+
+class UniPostgres : public ::testing::Test {
+protected:
+  void SetUp() override {
+    schema = "dal_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : schema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    PgExec("drop schema if exists " + schema + " cascade; create schema " + schema);
+    Configure(conn);
+    conn.Connect();
+  }
+  void TearDown() override {
+    conn.Disconnect();
+    PgExec("drop schema if exists " + schema + " cascade");
+  }
+  static void Configure(TUniConnection& c, bool withDatabase = true) {
+    const auto& cfg = PgConfig();
+    c.SetProviderName("PostgreSQL");
+    c.SetServer(cfg.host);
+    c.SetPort(std::stoi(cfg.port));
+    c.SetUsername(cfg.user);
+    c.SetPassword(cfg.password);
+    if (withDatabase) c.SetDatabase(cfg.database);
+  }
+  std::vector<std::string> Column(TUniQuery& q, int col) {
+    std::vector<std::string> out;
+    for (; !q.Eof(); q.Next()) out.push_back(q.Fields(col).IsNull() ? "<null>" : q.Fields(col).AsString());
+    return out;
+  }
+  std::string schema;
+  TUniConnection conn;
+};
+
+}  // namespace
+
+TEST_F(UniPostgres, BindsNamedParametersAndRoundTripsAwkwardValues) {
+  conn.ExecSQL("create table " + schema +
+               ".t(id bigint primary key, name varchar(20), price float8, note text, data bytea, ok boolean, "
+               "amount numeric(12,3), at timestamptz, d date)");
+  TUniQuery ins(&conn);
+  ins.SetSQL("insert into " + schema +
+             ".t values (:id, :name, :price, :note || '::x :no', :data, :ok, :amount, :at::timestamptz, :d)");
+  ASSERT_EQ(ins.Params().Count(), 9);
+  const std::string big(300000, 'y');
+  const std::string bytes("\x00\xff\x0a", 3);
+  ins.ParamByName("id").SetAsInteger(9007199254740993LL);
+  ins.ParamByName("name").SetAsWideString("Grüße 😀 'q'");
+  ins.ParamByName("price").SetAsFloat(0.1 + 0.2);
+  ins.ParamByName("note").SetAsMemo(big);
+  ins.ParamByName("data").SetAsBytes(bytes);
+  ins.ParamByName("ok").SetAsBoolean(true);
+  ins.ParamByName("amount").SetValue("123456789.125", ftFMTBcd);
+  ins.ParamByName("at").SetAsString("2024-03-01 10:11:12.5+00");
+  ins.ParamByName("d").SetAsString("2024-02-29");
+  ins.Execute();
+  EXPECT_EQ(ins.RowsAffected(), 1);
+  ins.Prepare();  // the same statement again, prepared, with NULLs
+  ins.ParamByName("id").SetAsInteger(2);
+  for (const char* p : {"name", "price", "data", "ok", "amount", "at", "d"}) ins.ParamByName(p).SetNull(ftString);
+  ins.ParamByName("note").SetAsString("");
+  ins.Execute();
+  ins.UnPrepare();
+
+  TUniQuery q(&conn);
+  q.SetSQL("select * from " + schema + ".t where id in (:a, :b) order by id");
+  q.ParamByName("a").SetAsInteger(2);
+  q.ParamByName("b").SetAsInteger(9007199254740993LL);
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 9);
+  EXPECT_EQ(q.Fields(3).AsString(), "::x :no");
+  for (int c : {1, 2, 4, 5, 6, 7, 8}) EXPECT_TRUE(q.Fields(c).IsNull()) << c;
+  q.Next();
+  EXPECT_EQ(q.Fields(0).AsString(), "9007199254740993");
+  EXPECT_EQ(q.Fields(1).AsString(), "Grüße 😀 'q'");
+  EXPECT_EQ(q.Fields(2).AsString(), "0.30000000000000004");
+  EXPECT_EQ(q.Fields(3).AsString(), big + "::x :no");
+  EXPECT_EQ(q.Fields(4).AsBytes(), bytes);
+  EXPECT_EQ(q.Fields(5).AsString(), "True");
+  EXPECT_EQ(q.Fields(6).AsString(), "123456789.125");
+  EXPECT_EQ(q.Fields(8).AsString(), "2024-02-29");
+  TDateTimeValue at;
+  ASSERT_TRUE(q.Fields(7).GetDateTime(at));
+  EXPECT_EQ(at.Microsecond, 500000);
+  EXPECT_TRUE(at.HasOffset);
+  const TFieldType kinds[] = {ftLargeint, ftString, ftFloat, ftMemo, ftBlob, ftBoolean, ftBCD, ftTimeStampOffset, ftDate};
+  for (int c = 0; c < 9; ++c) EXPECT_EQ(FieldTypeName(q.Fields(c).DataType()), FieldTypeName(kinds[c])) << c;
+  EXPECT_EQ(q.Fields(1).Size(), 20);
+  EXPECT_EQ(q.Fields(6).Precision(), 12);
+  EXPECT_EQ(q.Fields(6).Scale(), 3);
+}
+
+TEST_F(UniPostgres, StreamsMoreRowsThanTheFetchSizeAndCounts) {
+  conn.ExecSQL("create table " + schema + ".n as select g as id from generate_series(1, 1000) g");
+  for (bool queryRecCount : {true, false}) {
+    TUniQuery q(&conn);
+    q.SetFetchRows(50);
+    q.SetQueryRecCount(queryRecCount);
+    q.SetSQL("select id from " + schema + ".n where id > :m order by id");
+    q.ParamByName("m").SetAsInteger(10);
+    q.Open();
+    q.Next();
+    EXPECT_EQ(q.RecordCount(), 990) << queryRecCount;
+    // Another statement on the same connection while the result is open.
+    TUniQuery other(&conn);
+    other.SetSQL("select count(*) from " + schema + ".n");
+    other.Open();
+    EXPECT_EQ(other.Fields(0).AsString(), "1000");
+    other.Close();
+    long long n = 1, last = 0;
+    for (q.Next(); !q.Eof(); q.Next()) {
+      ++n;
+      last = q.Fields(0).AsLargeInt();
+    }
+    EXPECT_EQ(n, 989);
+    EXPECT_EQ(last, 1000);
+  }
+  // A result closed half read leaves the connection usable.
+  TUniQuery q(&conn);
+  q.SetFetchRows(10);
+  q.SetSQL("select id from " + schema + ".n");
+  q.Open();
+  q.Close();
+  EXPECT_EQ(conn.ExecSQL("update " + schema + ".n set id = id where id <= 5"), 5);
+}
+
+TEST_F(UniPostgres, ErrorsCarryStatementAndMessage) {
+  TUniQuery q(&conn);
+  q.SetSQL("select * from " + schema + ".missing");
+  try {
+    q.Open();
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()), q.SQL() + "\nrelation \"" + schema + ".missing\" does not exist");
+    EXPECT_EQ(e.SqlState(), "42P01");
+  }
+  EXPECT_EQ(conn.ExecSQL("select 1"), 0);  // the connection is still usable
+}
+
+TEST_F(UniPostgres, TransactionsAndTheFailedState) {
+  conn.ExecSQL("create table " + schema + ".t(id int primary key)");
+  conn.StartTransaction();
+  EXPECT_TRUE(conn.InTransaction());
+  conn.ExecSQL("insert into " + schema + ".t values (1)");
+  EXPECT_THROW(conn.ExecSQL("insert into " + schema + ".t values (1)"), EDatabaseError);
+  EXPECT_TRUE(conn.InTransaction());  // failed, still to be ended
+  conn.Rollback();
+  EXPECT_FALSE(conn.InTransaction());
+  conn.StartTransaction();
+  conn.ExecSQL("insert into " + schema + ".t values (2)");
+  // Counting a result inside a transaction must not spoil the transaction when the count fails.
+  TUniQuery q(&conn);
+  q.SetQueryRecCount(true);
+  q.SetSQL("select id from " + schema + ".t");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);
+  q.Close();
+  conn.Commit();
+  EXPECT_EQ(PgScalar("select string_agg(id::text, ',') from " + schema + ".t"), "2");
+}
+
+TEST_F(UniPostgres, ScriptWithDollarQuotesStopsAtAFailingStatement) {
+  TUniQuery result(&conn);
+  TUniScript script(&conn);
+  script.SetDataSet(&result);
+  script.SetSQL("create table " + schema + ".s(id int, t text);\n"
+                "create function " + schema + ".f() returns int as $$ begin return 1; end; $$ language plpgsql;\n"
+                "insert into " + schema + ".s values (" + schema + ".f(), 'a;b'), (2, ':x');\n"
+                "select id, t from " + schema + ".s order by id;\n");
+  std::vector<std::pair<bool, long long>> seen;
+  script.AfterExecute = [&](const std::string&, bool rows, long long affected) { seen.emplace_back(rows, affected); };
+  EXPECT_TRUE(script.Execute());
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[2], std::make_pair(false, 2LL));
+  EXPECT_TRUE(seen[3].first);
+  EXPECT_EQ(Column(result, 1), (std::vector<std::string>{"a;b", ":x"}));
+
+  script.SetSQL("delete from " + schema + ".s where id = 1; select 1/0; delete from " + schema + ".s;");
+  script.AfterExecute = nullptr;
+  std::string failed;
+  script.OnError = [&](const EDatabaseError& e, const std::string&, TErrorAction& action) {
+    failed = e.DBMessage();
+    action = eaAbort;
+  };
+  EXPECT_FALSE(script.Execute());
+  EXPECT_EQ(failed, "division by zero");
+  EXPECT_EQ(PgScalar("select count(*) from " + schema + ".s"), "1");
+}
+
+TEST_F(UniPostgres, MetadataRows) {
+  conn.ExecSQL("create table " + schema + ".\"Orders\"(id int primary key, code varchar(10) not null, "
+               "amount numeric(10,2) default 0, note text)");
+  conn.ExecSQL("create unique index ux_code on " + schema + ".\"Orders\"(code)");
+  conn.ExecSQL("create index ix_two on " + schema + ".\"Orders\"(amount, code desc)");
+  conn.ExecSQL("create view " + schema + ".v as select 1 as x");
+  TUniMetaData md(&conn);
+  md.SetMetaDataKind("Tables");
+  md.SetRestriction("TABLE_CATALOG", conn.Database());
+  md.SetRestriction("TABLE_SCHEMA", schema);
+  md.SetRestriction("TABLE_TYPE", "TABLE");
+  md.Open();
+  ASSERT_EQ(md.RecordCount(), 1);
+  EXPECT_EQ(md.AsString("TABLE_NAME"), "Orders");
+  md.SetRestriction("TABLE_TYPE", "VIEW");
+  md.Open();
+  ASSERT_EQ(md.RecordCount(), 1);
+  EXPECT_EQ(md.AsString("TABLE_NAME"), "v");
+
+  md.SetMetaDataKind("Columns");
+  md.Restrictions().Clear();
+  md.SetRestriction("TABLE_SCHEMA", schema);
+  md.SetRestriction("TABLE_NAME", "\"Orders\"");  // quoted: exact name
+  md.Open();
+  std::vector<std::string> cols;
+  for (; !md.Eof(); md.Next())
+    cols.push_back(md.AsString("COLUMN_NAME") + ":" + md.AsString("DATA_TYPE") + ":" + md.AsString("DATA_LENGTH") +
+                   ":" + md.AsString("DATA_PRECISION") + ":" + md.AsString("DATA_SCALE") + ":" +
+                   md.AsString("NULLABLE") + ":" + md.AsString("DEFAULT_VALUE"));
+  EXPECT_EQ(cols, (std::vector<std::string>{"id:int4::::0:", "code:varchar:10:::0:", "amount:numeric::10:2:1:0",
+                                            "note:text::::1:"}));
+  md.SetRestriction("TABLE_NAME", "orders");  // PostgreSQL names keep their case
+  md.Open();
+  EXPECT_EQ(md.RecordCount(), 0);
+
+  md.SetMetaDataKind("Indexes");
+  md.SetRestriction("TABLE_NAME", "Orders");
+  md.Open();
+  std::vector<std::string> idx;
+  for (; !md.Eof(); md.Next()) idx.push_back(md.AsString("INDEX_NAME") + ":" + md.AsString("UNIQUE"));
+  EXPECT_EQ(idx, (std::vector<std::string>{"Orders_pkey:1", "ix_two:0", "ux_code:1"}));
+
+  md.SetMetaDataKind("IndexColumns");
+  md.SetRestriction("INDEX_NAME", "ix_two");
+  md.Open();
+  std::vector<std::string> ic;
+  for (; !md.Eof(); md.Next())
+    ic.push_back(md.AsString("COLUMN_NAME") + ":" + md.AsString("COLUMN_POSITION") + ":" + md.AsString("SORT_ORDER"));
+  EXPECT_EQ(ic, (std::vector<std::string>{"amount:1:ASC", "code:2:DESC"}));
+}
+
+TEST(UniPostgresConnect, WithoutDatabaseAndWithBadPassword) {
+  TUniConnection c;
+  const auto& cfg = PgConfig();
+  c.SetProviderName("PostgreSQL");
+  c.SetServer(cfg.host);
+  c.SetPort(std::stoi(cfg.port));
+  c.SetUsername(cfg.user);
+  c.SetPassword(cfg.password);
+  c.Connect();  // no database: the maintenance database, enough to list databases
+  TUniQuery q(&c);
+  q.SetSQL("SELECT datname FROM pg_database WHERE datname = :d");
+  q.ParamByName("d").SetAsString(cfg.database);
+  q.Open();
+  EXPECT_FALSE(q.Eof());
+  EXPECT_FALSE(c.ServerVersion().empty());
+  c.Disconnect();
+  EXPECT_FALSE(q.Active());
+  c.SetPassword(cfg.password + "-wrong");
+  c.SetDatabase(cfg.database);
+  EXPECT_THROW(c.Connect(), EDatabaseError);
+  EXPECT_FALSE(c.Connected());
+}
