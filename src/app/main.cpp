@@ -1,2 +1,26 @@
 // Program entry: the single application object runs and the process ends.
-int main(int, char**) { return 0; }
+#include <exception>
+
+#include "app/app.h"
+#include "platform/error.h"
+#ifdef PELMORA_WITH_UI
+#include "ui/main/window_class_init.h"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace pelmora;
+  TApp::SetCommandLine(argc, argv);
+  try {
+    InitializeProgram();
+#ifdef PELMORA_WITH_UI
+    RegisterUIClasses();
+#endif
+    return TPelmora::Instance().Run();
+  } catch (const ESilentAbort&) {
+    // Start-up failed and its message has been shown; nothing ran, so this is no success.
+    return TApp::StartupFailedExitCode;
+  } catch (const std::exception& e) {
+    TApp::ApplicationException(e);
+    return TApp::StartupFailedExitCode;
+  }
+}

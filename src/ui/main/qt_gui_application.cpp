@@ -1,0 +1,66 @@
+#include "ui/main/qt_gui_application.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <memory>
+
+#include "app/app.h"
+#include "log/error_report.h"
+#include "platform/error.h"
+#include "ui/main/main_form.h"
+
+namespace pelmora {
+
+namespace {
+
+// Exceptions must not cross Qt's event loop: every event is delivered inside a guard that hands
+// the exception to the application's exception event, and the loop goes on.
+class TPelmoraQApplication : public QApplication {
+public:
+  TPelmoraQApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const ESilentAbort&) {
+      return false;  // ends the operation quietly
+    } catch (const std::exception& e) {
+      TApp::ApplicationException(e);
+    } catch (...) {
+      TApp::ApplicationException(EPelmoraError("Unknown exception"));
+    }
+    return false;
+  }
+};
+
+// The error-report dialog: a modal message with the text (the report form itself is periphery).
+void ShowErrorMessageBox(const std::string& message) {
+  QMessageBox box(QMessageBox::Critical, "Error Message", QString::fromStdString(message), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setObjectName("ErrorMessage");
+  box.exec();
+}
+
+}  // namespace
+
+void TQtGUIApplication::Run(TApp&) {
+  // A test (or a host) may already have made the application object; use it then.
+  std::unique_ptr<QApplication> own;
+  if (!QApplication::instance()) own = std::make_unique<TPelmoraQApplication>(TApp::Argc(), TApp::Argv());
+  QApplication::setApplicationName("Pelmora");
+  QApplication::setApplicationDisplayName("Pelmora");
+
+  TErrorReportHandler previous = SetErrorReportHandler(ShowErrorMessageBox);
+  struct RestoreHandler {
+    TErrorReportHandler& previous;
+    ~RestoreHandler() { SetErrorReportHandler(std::move(previous)); }
+  } restore{previous};
+
+  TMainForm form;
+  QEventLoop loop;
+  QObject::connect(&form, &TMainForm::closed, &loop, &QEventLoop::quit);
+  form.show();
+  loop.exec();
+}
+
+}  // namespace pelmora

@@ -1,0 +1,12 @@
+#include "ui/main/window_class_init.h"
+
+#include "platform/class_registry.h"
+#include "ui/main/qt_gui_application.h"
+
+namespace pelmora {
+
+void RegisterUIClasses() {
+  TRttiUtil::RegisterClassType<TQtGUIApplication>(TGUIApplication::GUIApplicationClassName);
+}
+
+}  // namespace pelmora
