@@ -76,6 +76,7 @@ TEST(PostgresDateTemplate, DaylightSavingGapsAreStoredAsWritten) {
   ConnPtr c = Connect();
   TPostgresDateFormatParser p;
   const std::string table = "parse_dst_gap_" + std::to_string(::getpid());
+  Exec(c.get(), "set client_min_messages = warning");
   Exec(c.get(), "drop table if exists " + table);
   Exec(c.get(), "create table " + table + " (ts timestamp, d date, t time, tz timestamptz)");
   struct Case {
