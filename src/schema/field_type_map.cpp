@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "db/db_kind.h"
 #include "db/import_settings.h"
 #include "log/log.h"
 #include "platform/strings.h"
@@ -9,6 +10,9 @@
 namespace pelmora {
 
 namespace {
+
+// Kind name normalized ("PostgreSQL" -> "Postgres") and lower-cased: the key of every decision.
+std::string KindKey(const std::string& kind) { return LowerCase(NormalizeDBType(kind)); }
 
 using Entry = std::pair<const char*, const char*>;
 
@@ -79,18 +83,6 @@ const TTypeTable kSqliteSourceTable = MakeTable(kSqliteSource);
 const TTypeTable kPostgresTargetTable = MakeTable(kPostgresTarget);
 const TTypeTable kPostgresFieldKindTable = MakeTable(kPostgresFieldKinds);
 
-// Kind name as the program normalizes it ("PostgreSQL" -> "postgres"), lower case.
-std::string NormalizedKind(const std::string& kind) {
-  std::string lower = LowerCase(kind);
-  for (const char* known : {"postgres", "sql server", "mysql", "sqlite", "dbf"}) {
-    if (lower.find(known) != std::string::npos) {
-      if (std::string_view(known) == "sql server") return "mssql";
-      return known;
-    }
-  }
-  return lower;
-}
-
 // A whole-text decimal integer (optional sign); nothing else counts as a number.
 bool ParseInt(std::string_view text, long long& value) {
   if (text.empty()) return false;
@@ -132,13 +124,13 @@ TDBFieldTypeMap::TDBFieldTypeMap() = default;
 
 void TDBFieldTypeMap::SetSourceDBType(const std::string& kind) {
   sourceDBType_ = kind;
-  sourceDBTypeNorm_ = NormalizedKind(kind);
+  sourceDBTypeNorm_ = KindKey(kind);
   if (sourceDBTypeNorm_ == "sqlite") sourceTable_ = &kSqliteSourceTable;
 }
 
 void TDBFieldTypeMap::SetDestDBType(const std::string& kind) {
   destDBType_ = kind;
-  destDBTypeNorm_ = NormalizedKind(kind);
+  destDBTypeNorm_ = KindKey(kind);
   if (destDBTypeNorm_ == "postgres") destTable_ = &kPostgresTargetTable;
 }
 
@@ -220,7 +212,7 @@ TFieldKindTypeMap::TFieldKindTypeMap() = default;
 
 void TFieldKindTypeMap::SetDestDBType(const std::string& kind) {
   destDBType_ = kind;
-  if (NormalizedKind(kind) == "postgres") table_ = &kPostgresFieldKindTable;
+  if (KindKey(kind) == "postgres") table_ = &kPostgresFieldKindTable;
 }
 
 std::string TFieldKindTypeMap::MapFieldKind(const std::string& fieldKindName) const {

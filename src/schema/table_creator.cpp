@@ -120,6 +120,8 @@ void TTableCreator::BuildUniqueFieldNames() {
 
 std::string TTableCreator::FinalColumnName(const std::string& column) const {
   for (size_t i = 0; i < sourceFieldNames_.size(); ++i)
+    if (sourceFieldNames_[i] == column) return uniqueFieldNames_[i];
+  for (size_t i = 0; i < sourceFieldNames_.size(); ++i)
     if (SameText(sourceFieldNames_[i], column)) return uniqueFieldNames_[i];
   return column;
 }

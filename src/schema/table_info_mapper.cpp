@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "db/db_kind.h"
 #include "db/db_dictionary.h"
 #include "log/log.h"
 #include "platform/error.h"
@@ -11,12 +12,8 @@ namespace pelmora {
 
 namespace {
 
-std::string NormalizedLowerKind(const std::string& kind) {
-  std::string lower = LowerCase(kind);
-  for (const char* known : {"postgres", "sql server", "mysql", "sqlite", "dbf"})
-    if (lower.find(known) != std::string::npos) return std::string_view(known) == "sql server" ? "mssql" : known;
-  return lower;
-}
+// Kind name normalized ("PostgreSQL" -> "Postgres") and lower-cased: the key of every decision.
+std::string KindKey(const std::string& kind) { return LowerCase(NormalizeDBType(kind)); }
 
 // A quoted literal up to its closing quote with doubled quotes made single; false when the text
 // does not start with a quote or the quote is never closed.
@@ -36,6 +33,11 @@ bool Dequote(const std::string& d, std::string& out) {
     text += d[i];
   }
   return false;
+}
+
+// Declared SQLite types that become PostgreSQL boolean columns.
+bool IsBooleanSourceType(const std::string& type) {
+  return SameText(Trim(type), "boolean") || SameText(Trim(type), "bit");
 }
 
 // A SQLite boolean default as "1" or "0"; empty when it has no truth value.
@@ -89,7 +91,7 @@ void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) {
     std::string value = SimplifyDefaultValue(old);
     // SQLite booleans keep their truth value (1 and TRUE alike); a default without one is dropped
     // rather than handed to the target as a text it cannot read as a boolean.
-    if (KindsDiffer() && sourceDBTypeNorm_ == "sqlite" && SameText(Trim(info.ColumnTypes.Value(column)), "boolean") &&
+    if (KindsDiffer() && sourceDBTypeNorm_ == "sqlite" && IsBooleanSourceType(info.ColumnTypes.Value(column)) &&
         !value.empty() && !SameText(Trim(value), "null"))
       value = BooleanDefault(value);
     if (value != old) {
@@ -119,8 +121,8 @@ std::unique_ptr<TTableInfo> TTableInfoMapper::Map(const std::string& sourceDBTyp
   if (!sourceDictionary_) throw EPelmoraError("TTableInfoMapper.Map Source Dictionary Empty Error");
   sourceDBType_ = sourceDBType;
   destDBType_ = destDBType;
-  sourceDBTypeNorm_ = NormalizedLowerKind(sourceDBType);
-  destDBTypeNorm_ = NormalizedLowerKind(destDBType);
+  sourceDBTypeNorm_ = KindKey(sourceDBType);
+  destDBTypeNorm_ = KindKey(destDBType);
 
   std::unique_ptr<TTableInfo> info = sourceDictionary_->GetTableInfo(sourceSchema, sourceTable);
   info->SchemaName = destSchema;

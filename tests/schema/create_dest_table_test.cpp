@@ -1,0 +1,245 @@
+// Creating PostgreSQL tables from real SQLite tables through the catalogue readers, on the private
+// test server.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "db/db_class_init.h"
+#include "db/db_dictionary.h"
+#include "db/sql_executor.h"
+#include "platform/error.h"
+#include "platform/uni_connection.h"
+#include "schema/create_dest_table_command.h"
+#include "schema/schema_class_init.h"
+#include "schema/table_create_helper.h"
+#include "schema/table_creator.h"
+#include "schema/table_info_mapper.h"
+#include "support/test_support.h"
+
+namespace pelmora {
+namespace {
+
+class CreateDestTable : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterSqliteDBClasses();
+    RegisterPostgresDBClasses();
+    RegisterSchemaClasses();
+    schema_ = "schema_cdt_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (auto& c : schema_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    test::PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_);
+
+    file_ = dir_.File("src.db");
+    test::SqliteExec(file_, R"(
+      CREATE TABLE "Order Items"(order_id integer, line int, "Product Name" varchar(50) DEFAULT 'it''s',
+        sku varchar(20), qty smallint DEFAULT 1, price decimal(10,2) DEFAULT 0, weight real,
+        active boolean DEFAULT 1, flag boolean DEFAULT 'f', yes boolean DEFAULT TRUE,
+        created datetime DEFAULT CURRENT_TIMESTAMP, at_time time DEFAULT CURRENT_TIME,
+        note text DEFAULT NULL, n int DEFAULT NULL, big bigint, stamp timestamp, label varchar(300),
+        PRIMARY KEY(line, order_id));
+      CREATE UNIQUE INDEX ux_sku ON "Order Items"(sku);
+      CREATE INDEX "ix prod" ON "Order Items"("Product Name", qty);
+      CREATE UNIQUE INDEX ux_key ON "Order Items"(order_id);
+      CREATE TABLE auto(id INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT);
+      INSERT INTO auto(v) VALUES ('x');
+      CREATE TABLE plain(a, b numeric);
+    )");
+    const std::string c63(63, 'c');
+    test::SqliteExec(file_, "CREATE TABLE longnames(" + c63 + "_first int, " + c63 + "_second text NOT NULL)");
+    source_.SetProviderName("SQLite");
+    source_.SetDatabase(file_);
+    source_.Connect();
+    dict_.SetConnection(&source_);
+
+    const auto& pg = test::PgConfig();
+    target_.SetProviderName("PostgreSQL");
+    target_.SetServer(pg.host);
+    target_.SetPort(std::stoi(pg.port));
+    target_.SetUsername(pg.user);
+    target_.SetPassword(pg.password);
+    target_.SetDatabase(pg.database);
+    target_.Connect();
+    executor_.SetConnection(&target_);
+  }
+
+  void TearDown() override { test::PgExec("drop schema if exists " + schema_ + " cascade"); }
+
+  std::string ColumnType(const std::string& table, const std::string& column) {
+    return test::PgScalar(
+        "select format_type(a.atttypid, a.atttypmod) || case when a.attnotnull then ' not null' else '' end "
+        "from pg_attribute a join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
+        "where n.nspname = '" + schema_ + "' and c.relname = '" + table + "' and a.attname = '" + column + "'");
+  }
+  std::string ColumnDefault(const std::string& table, const std::string& column) {
+    return test::PgScalar("select column_default from information_schema.columns where table_schema = '" +
+                          schema_ + "' and table_name = '" + table + "' and column_name = '" + column + "'");
+  }
+  std::string Indexes(const std::string& table) {
+    return test::PgScalar("select coalesce(string_agg(indexdef, E'\\n' order by indexname), '') from pg_indexes "
+                          "where schemaname = '" + schema_ + "' and tablename = '" + table + "'");
+  }
+
+  test::TempDir dir_;
+  std::string file_, schema_;
+  TUniConnection source_, target_;
+  TSqliteDBDictionary dict_;
+  TUniSqlExecutor executor_;
+};
+
+TEST_F(CreateDestTable, MixedTableWithCompositeKeyDefaultsAndIndexes) {
+  TCreateDestTableCommand command(&executor_, "Postgres", &dict_);
+  EXPECT_EQ(command.CreateFromTable("Sqlite", "", "Order Items", "Postgres", schema_, "Order Items"), "Order Items");
+
+  struct Expect {
+    const char* column;
+    const char* type;
+    const char* def;
+  } expected[] = {
+      {"order_id", "bigint not null", "<null>"},
+      {"line", "bigint not null", "<null>"},
+      {"Product Name", "character varying(50)", "'it''s'::character varying"},
+      {"sku", "character varying(20) not null", "<null>"},
+      {"qty", "bigint", "'1'::bigint"},
+      {"price", "numeric(10,2)", "'0'::numeric"},
+      {"weight", "double precision", "<null>"},
+      {"active", "boolean", "true"},
+      {"flag", "boolean", "false"},
+      {"yes", "boolean", "true"},
+      {"created", "timestamp without time zone", "now()"},
+      {"at_time", "time without time zone", "now()"},
+      {"note", "text", "<null>"},
+      {"n", "bigint", "'0'::bigint"},
+      {"big", "bigint", "<null>"},
+      {"stamp", "timestamp without time zone", "<null>"},
+      {"label", "text", "<null>"},
+  };
+  for (const auto& e : expected) {
+    EXPECT_EQ(ColumnType("Order Items", e.column), e.type) << e.column;
+    EXPECT_EQ(ColumnDefault("Order Items", e.column), e.def) << e.column;
+  }
+  // The key keeps its declared column order.
+  EXPECT_EQ(test::PgScalar("select pg_get_constraintdef(oid) from pg_constraint where conname = 'pk_orderitems' "
+                           "and connamespace = '" + schema_ + "'::regnamespace"),
+            "PRIMARY KEY (line, order_id)");
+
+  // Indexes wait for the rows, then run once.
+  const std::string keyIndex = "CREATE UNIQUE INDEX pk_orderitems ON " + schema_ +
+                               ".\"Order Items\" USING btree (line, order_id)";
+  EXPECT_EQ(Indexes("Order Items"), keyIndex);
+  test::PgExec("insert into " + schema_ + ".\"Order Items\"(order_id, line, sku) values (1, 1, 'a'), (2, 1, 'b')");
+  command.CreateIndexes();
+  EXPECT_EQ(Indexes("Order Items"),
+            "CREATE INDEX ixprod_orderitems ON " + schema_ +
+                ".\"Order Items\" USING btree (\"Product Name\", qty)\n" + keyIndex + "\n" +
+                "CREATE UNIQUE INDEX ux_sku_orderitems ON " + schema_ + ".\"Order Items\" USING btree (sku)");
+  command.CreateIndexes();  // nothing left to run
+  EXPECT_EQ(test::PgScalar("select count(*) from pg_indexes where schemaname = '" + schema_ + "'"), "3");
+}
+
+TEST_F(CreateDestTable, AutoIncrementKeyBecomesPlainBigintKey) {
+  TCreateDestTableCommand command(&executor_, "Postgres", &dict_);
+  command.CreateFromTable("Sqlite", "", "auto", "Postgres", schema_, "Auto");
+  EXPECT_EQ(ColumnType("Auto", "id"), "bigint not null");
+  EXPECT_EQ(ColumnDefault("Auto", "id"), "<null>");  // no identity, no serial
+  EXPECT_EQ(test::PgScalar("select attidentity from pg_attribute where attrelid = '" + schema_ +
+                           ".\"Auto\"'::regclass and attname = 'id'"),
+            "");
+  EXPECT_EQ(test::PgScalar("select pg_get_constraintdef(oid) from pg_constraint where conname = 'pk_auto' "
+                           "and connamespace = '" + schema_ + "'::regnamespace"),
+            "PRIMARY KEY (id)");
+}
+
+TEST_F(CreateDestTable, PlainTableAndLongDuplicateNames) {
+  TCreateDestTableCommand command(&executor_, "PostgreSQL", &dict_);
+  command.CreateFromTable("SQLite", "", "plain", "PostgreSQL", schema_, "plain");
+  EXPECT_EQ(command.Creator().CreateTableSql(),
+            "create table \"" + schema_ + "\".\"plain\" (\r\n\"a\" varchar(255),\r\n\"b\" numeric\r\n)");
+  EXPECT_EQ(ColumnType("plain", "a"), "character varying(255)");
+
+  command.CreateFromTable("SQLite", "", "longnames", "PostgreSQL", schema_, "longnames");
+  EXPECT_EQ(ColumnType("longnames", std::string(63, 'c')), "bigint");
+  EXPECT_EQ(ColumnType("longnames", std::string(61, 'c') + "_2"), "text");
+}
+
+TEST_F(CreateDestTable, FailedCreateIsReportedAndKeepsNoIndexes) {
+  TCreateDestTableCommand command(&executor_, "Postgres", &dict_);
+  command.CreateFromTable("Sqlite", "", "Order Items", "Postgres", schema_, "dup");
+  try {
+    command.CreateFromTable("Sqlite", "", "Order Items", "Postgres", schema_, "dup");
+    FAIL() << "second create succeeded";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("create table"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("already exists"), std::string::npos) << e.what();
+  }
+  command.CreateIndexes();
+  EXPECT_EQ(test::PgScalar("select count(*) from pg_indexes where schemaname = '" + schema_ + "'"), "1");
+}
+
+TEST_F(CreateDestTable, FromQueryFieldsWithCleanedNames) {
+  TTableCreateHelper helper;
+  TNameValueList fields;
+  fields.SetValue("Order Date", "ftDateTime");
+  fields.SetValue("Price($)", "ftFloat");
+  fields.SetValue("order_date", "ftLargeint");
+  fields.SetValue("Memo", "ftMemo");
+  helper.MapFieldKinds(fields, "Postgres");
+  TCreateDestTableCommand command(&executor_, "Postgres", &dict_);
+  EXPECT_EQ(command.CreateFromFields(schema_, "Sales Report.2024", helper.MappedFields), "sales_report_2024");
+  EXPECT_EQ(ColumnType("sales_report_2024", "order_date"), "timestamp without time zone");
+  EXPECT_EQ(ColumnType("sales_report_2024", "price"), "numeric");
+  EXPECT_EQ(ColumnType("sales_report_2024", "order_date_2"), "bigint");
+  EXPECT_EQ(ColumnType("sales_report_2024", "memo"), "text");
+}
+
+// A REAL stored by SQLite is an 8-byte double; the created column must give it back bit for bit.
+TEST_F(CreateDestTable, SeventeenDigitRealRoundTrips) {
+  const double values[] = {0.12345678901234568, 1.7976931348623157e308, -2.2250738585072014e-308,
+                           123456789.12345679};
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE reals(id integer primary key, r REAL, f FLOAT, d DOUBLE)", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "insert into reals(id, r, f, d) values (?, ?, ?, ?)", -1, &insert, nullptr),
+            SQLITE_OK);
+  for (int i = 0; i < 4; ++i) {
+    sqlite3_bind_int(insert, 1, i);
+    for (int c = 2; c <= 4; ++c) sqlite3_bind_double(insert, c, values[i]);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+
+  TCreateDestTableCommand command(&executor_, "Postgres", &dict_);
+  command.CreateFromTable("Sqlite", "", "reals", "Postgres", schema_, "reals");
+
+  sqlite3_stmt* read = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "select id, r, f, d from reals order by id", -1, &read, nullptr), SQLITE_OK);
+  while (sqlite3_step(read) == SQLITE_ROW) {
+    std::string row = std::to_string(sqlite3_column_int(read, 0));
+    for (int c = 1; c <= 3; ++c) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", sqlite3_column_double(read, c));
+      row += std::string(", ") + text;
+    }
+    test::PgExec("insert into " + schema_ + ".reals(id, r, f, d) values (" + row + ")");
+  }
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+
+  for (int i = 0; i < 4; ++i) {
+    for (const char* column : {"r", "f", "d"}) {
+      std::string back = test::PgScalar("select " + std::string(column) + "::text from " + schema_ +
+                                        ".reals where id = " + std::to_string(i));
+      double got = std::strtod(back.c_str(), nullptr);
+      EXPECT_EQ(std::memcmp(&got, &values[i], sizeof got), 0) << column << " " << i << ": " << back;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelmora
