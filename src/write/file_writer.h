@@ -1,0 +1,145 @@
+#pragma once
+// File writers: the rejected-rows CSV file and the SQL script file that stands in for the
+// target database.
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/field_type.h"
+#include "platform/strings.h"
+#include "write/data_writer.h"
+#include "write/text_encoding.h"
+
+namespace pelmora {
+
+class TDataReader;
+class TSqlCreator;
+
+class TFileWriter : public TDataWriter {
+public:
+  // The pattern's "#yyyy#", "#mm#", "#dd#", "#hh#", "#mi#" and "#ss#" fields (any case) are
+  // filled with the current local date and time.
+  void SetFileName(const std::string& pattern);
+  void SetEncoding(const std::string& name) { Encoding = name; }
+  void SetFieldNames(const std::vector<std::string>& names) { FieldNames = names; }
+
+  std::vector<std::string> GetFieldNames() const override { return FieldNames; }
+  std::string GetDescription() const override { return "To File: " + FileName; }
+  void InitBySourceTableStruct(TTableStruct* sourceStruct) override;
+
+  std::string Encoding;
+  std::string FileNamePattern;
+  std::string FileName;
+
+protected:
+  std::vector<std::string> FieldNames;
+  std::vector<std::string> SourceFieldNames;
+  std::map<std::string, TFieldType, TextLess> SourceFieldKinds;
+  std::string SourceTableName;
+};
+
+// Fills the date and time fields of a file name pattern with the given local time.
+std::string ExpandFileNameFields(const std::string& pattern, const std::tm& when);
+
+class TFlatFileWriter : public TFileWriter {
+public:
+  ~TFlatFileWriter() override;
+  // Creates missing folders, renames an existing file to FileName + ".bak" (replacing an older
+  // backup), creates the file and writes the encoding's byte-order mark.
+  void BeginWrite() override;
+  void EndWrite() override;
+
+protected:
+  // Writes UTF-8 text in the file's encoding.
+  void WriteText(const std::string& text);
+  void CloseFile();
+
+private:
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  TTextEncoding encoding_ = TTextEncoding::Utf8;
+};
+
+class TTxtWriter : public TFlatFileWriter {
+public:
+  using TDataWriter::SetValue;
+  void SetDelimiter(const std::string& text) { Delimiter = text; }
+  void SetQuoteChar(char c) { QuoteChar = std::string(1, c); }
+  void SetWriteHeader(bool flag) { WriteHeader = flag; }
+  void SetSourceFieldNames(const std::vector<std::string>& names) { SourceFieldNames = names; }
+
+  void BeginWrite() override;
+  void BeginRow() override { line_.clear(); }
+  // A NULL is written as an empty field without quotes, so it stays apart from an empty text
+  // (written as two quote characters).
+  void SetValue(int columnIndex, const std::string& value, bool isNull) override;
+  void WriteRow() override;
+
+  std::string Delimiter = ",";
+  std::string QuoteChar = "\"";
+  bool QuoteAll = true;
+  bool FlattenLineBreaks = true;
+  bool WriteHeader = false;
+  bool TrailingDelimiter = false;
+
+private:
+  std::string line_;
+};
+
+class TSqlWriter : public TFlatFileWriter {
+public:
+  using TDataWriter::SetValue;
+  TSqlWriter();
+  ~TSqlWriter() override;
+
+  void SetTableStruct(TTableStruct* tableStruct);
+  TSqlCreator* SqlCreator() const { return creator_.get(); }
+
+  bool NeedsSourceTableStruct() const override { return true; }
+  void InitBySourceTableStruct(TTableStruct* sourceStruct) override;
+  bool NeedsSourceSample() const override { return true; }
+  void ReadSourceSample(const TWriterSampleRows& sampleRows) override;
+  void BeginWrite() override;
+  void BeginRow() override { rowSql_ = template_; }
+  void SetValue(int columnIndex, const std::string& value, bool isNull) override;
+  void WriteRow() override;
+
+private:
+  std::unique_ptr<TSqlCreator> creator_;
+  TTableStruct* tableStruct_ = nullptr;
+  std::string template_;
+  std::string rowSql_;
+};
+
+// Collects the source rows that could not be written into "<table>_bad.csv". The file exists
+// only when at least one row was added; its errors never stop a conversion (they are logged).
+class TBadFileCreator {
+public:
+  TBadFileCreator();
+  ~TBadFileCreator();
+
+  void SetReader(TDataReader* reader);
+  void StartCreate() { hasRows_ = false; }
+  // Adds the reader's current row.
+  void AddRow();
+  void Finish();
+  bool HasRows() const { return hasRows_; }
+  const std::string& FileName() const { return fileName_; }
+  // Overrides the name SetReader takes from the reader (before the first AddRow).
+  void SetFileName(const std::string& name) { fileName_ = name; }
+
+private:
+  std::unique_ptr<TTxtWriter> writer_;
+  TDataReader* reader_ = nullptr;
+  int columnCount_ = 0;
+  std::string fileName_;
+  bool fileOpen_ = false;
+  bool hasRows_ = false;
+};
+
+}  // namespace pelmora
