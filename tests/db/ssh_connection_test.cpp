@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <libssh/libssh.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -437,6 +438,67 @@ TEST(SSHConnection, LocalPortSearch) {
   EXPECT_EQ(t->LocalPort, base + 19);
   t->Close();
   release();
+}
+
+// Process ids whose parent is `parent`, read from /proc.
+std::vector<int> ChildProcesses(int parent) {
+  std::vector<int> pids;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat;
+    try {
+      stat = ReadFileText(e.path().string() + "/stat");
+    } catch (...) {
+      continue;
+    }
+    // pid (comm) state ppid ...: comm may hold spaces, so read after the last ')'.
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+void KillTree(int pid) {
+  for (int child : ChildProcesses(pid)) KillTree(child);
+  ::kill(pid, SIGKILL);
+}
+
+TEST(SSHConnection, LostServerEndsTheTunnel) {
+  // An sshd of this test alone (same config, own port and pid file), so that killing it cuts no
+  // one else's session.
+  const SshTestConfig& c = SshConfig();
+  TempDir dir;
+  const int port = FreePortRange(1);
+  std::string cmd = "/usr/sbin/sshd -f " + c.dir + "/sshd.config -p " + std::to_string(port) + " -o PidFile=" +
+                    dir.File("sshd.pid") + " -E " + dir.File("sshd.log");
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  int master = 0;
+  for (int i = 0; i < 50 && master == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (fs::exists(dir.File("sshd.pid"))) master = std::stoi(ReadFileText(dir.File("sshd.pid")));
+  }
+  ASSERT_GT(master, 0);
+
+  auto t = MakeTunnel();
+  t->SSHPort = port;
+  t->LocalPort = FreePortRange(20);
+  std::string err = OpenError(*t);
+  PgConn conn = err.empty() ? ConnectThrough(t->LocalPort) : nullptr;
+  KillTree(master);
+  ASSERT_EQ(err, "");
+  ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
+
+  // The loss is noticed without anyone using the tunnel, and the client sees its connection end.
+  for (int i = 0; i < 50 && t->IsActive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(t->IsActive());
+  EXPECT_THROW(Query(conn.get(), "select 1"), std::runtime_error);
+  t->Close();
+  EXPECT_TRUE(PortFree(t->LocalPort));
 }
 
 TEST(SSHConnection, RefusedDestinationEndsOnlyThatClient) {
