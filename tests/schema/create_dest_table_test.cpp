@@ -10,6 +10,7 @@
 
 #include "db/db_class_init.h"
 #include "db/db_dictionary.h"
+#include "db/object_factory.h"
 #include "db/sql_executor.h"
 #include "platform/error.h"
 #include "platform/uni_connection.h"
@@ -188,7 +189,17 @@ TEST_F(CreateDestTable, FromQueryFieldsWithCleanedNames) {
   fields.SetValue("order_date", "ftLargeint");
   fields.SetValue("Memo", "ftMemo");
   helper.MapFieldKinds(fields, "Postgres");
-  TCreateDestTableCommand command(&executor_, "Postgres", &dict_);
+  // The target side as the tables-to-tables map hands it over: its kind factory.
+  TDBObjectFactory factory("Postgres");
+  TUniConnection& conn = *factory.GetConnection();
+  const auto& pg = test::PgConfig();
+  conn.SetServer(pg.host);
+  conn.SetPort(std::stoi(pg.port));
+  conn.SetUsername(pg.user);
+  conn.SetPassword(pg.password);
+  conn.SetDatabase(pg.database);
+  conn.Connect();
+  TCreateDestTableCommand command(factory, &dict_);
   EXPECT_EQ(command.CreateFromFields(schema_, "Sales Report.2024", helper.MappedFields), "sales_report_2024");
   EXPECT_EQ(ColumnType("sales_report_2024", "order_date"), "timestamp without time zone");
   EXPECT_EQ(ColumnType("sales_report_2024", "price"), "numeric");
