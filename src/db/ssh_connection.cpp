@@ -263,12 +263,12 @@ struct TSSHConnection::TTunnel {
 namespace {
 
 int OnChannelData(ssh_session, ssh_channel, void*, uint32_t, int, void* userdata) {
-  static_cast<bool*>(userdata)[0] = true;
+  *static_cast<bool*>(userdata) = true;
   return 0;  // leave the data in the channel's buffer; Pump reads it
 }
-void OnChannelEvent(ssh_session, ssh_channel, void* userdata) { static_cast<bool*>(userdata)[0] = true; }
+void OnChannelEvent(ssh_session, ssh_channel, void* userdata) { *static_cast<bool*>(userdata) = true; }
 int OnChannelWritable(ssh_session, ssh_channel, uint32_t, void* userdata) {
-  static_cast<bool*>(userdata)[0] = true;
+  *static_cast<bool*>(userdata) = true;
   return 0;
 }
 
