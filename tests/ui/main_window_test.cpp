@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app.h"
+#include "log/debug_helper.h"
+#include "log/log.h"
+#include "log/log_appenders.h"
+#include "platform/paths.h"
+#include "ui/main/main_form.h"
+#include "ui/main/window_class_init.h"
+
+namespace pelmora {
+namespace {
+
+TFileLogAppender* AttachedExceptionLog() {
+  for (TLogAppender* a : TLog::GetLogger()->Appenders())
+    if (auto* file = dynamic_cast<TFileLogAppender*>(a)) return file;
+  return nullptr;
+}
+
+TMainForm* FindMainForm() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TMainForm*>(w); form && form->isVisible()) return form;
+  return nullptr;
+}
+
+TEST(WindowMode, RunsTheMainWindowWithTheExceptionLogAttachedMeanwhile) {
+  RegisterUIClasses();
+  TApp::SetCommandLine(std::vector<std::string>{});
+  ASSERT_EQ(AttachedExceptionLog(), nullptr);
+  std::filesystem::remove(ApplicationDataFolder() + "/test_ui/exception.log");
+
+  struct Seen {
+    bool ran = false, gui = false, errorLog = false;
+    std::string title, objectName, logFile;
+  } seen;
+  QTimer::singleShot(0, [&] {
+    TMainForm* form = FindMainForm();
+    seen.ran = true;
+    seen.gui = IsGUIMode();
+    seen.errorLog = TExceptionStat::Appender() != nullptr;
+    if (TFileLogAppender* log = AttachedExceptionLog()) {
+      seen.logFile = log->FileName;
+      EXPECT_EQ(log->Level, llError);
+    }
+    if (form) {
+      seen.title = form->windowTitle().toStdString();
+      seen.objectName = form->objectName().toStdString();
+      form->close();
+    }
+  });
+  // Should the window never appear or never close, end the loop anyway so the test fails
+  // instead of hanging.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+  });
+  guard.start(20000);
+
+  TLog::GetLogger()->Error("before the window");
+  EXPECT_EQ(TPelmora::Instance().Run(), 0);
+
+  EXPECT_TRUE(seen.ran);
+  EXPECT_TRUE(seen.gui);
+  EXPECT_TRUE(seen.errorLog);
+  EXPECT_EQ(seen.title, "Pelmora");
+  EXPECT_EQ(seen.objectName, "MainForm");
+  EXPECT_EQ(seen.logFile, ApplicationDataFolder() + "/test_ui/exception.log");
+  EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "Pelmora");
+  // after the window: detached and freed, the application object gone
+  EXPECT_EQ(AttachedExceptionLog(), nullptr);
+  EXPECT_EQ(TExceptionStat::Appender(), nullptr);
+  EXPECT_FALSE(TApp::Exists());
+  EXPECT_FALSE(IsGUIMode());
+  TLog::GetLogger()->Error("after the window");
+  const std::string log = ApplicationDataFolder() + "/test_ui/exception.log";
+  EXPECT_FALSE(std::filesystem::exists(log)) << "no error was logged while the window ran";
+}
+
+TEST(WindowMode, ErrorsWhileTheWindowRunsReachTheExceptionLog) {
+  RegisterUIClasses();
+  TApp::SetCommandLine(std::vector<std::string>{});
+  QTimer::singleShot(0, [] {
+    TLog::GetLogger()->Info("info is not an error");
+    TLog::GetLogger()->Error("Cannot connect to the server");
+    if (TMainForm* form = FindMainForm()) form->close();
+  });
+  EXPECT_EQ(TPelmora::Instance().Run(), 0);
+  TLog::GetLogger()->Error("after the window");
+  const std::string text = [] {
+    std::ifstream in(ApplicationDataFolder() + "/test_ui/exception.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  EXPECT_NE(text.find("] [error]\tCannot connect to the server\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("info is not an error"), std::string::npos);
+  EXPECT_EQ(text.find("after the window"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pelmora
