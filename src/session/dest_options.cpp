@@ -7,6 +7,7 @@
 #include "db/object_factory.h"
 #include "log/log.h"
 #include "platform/error.h"
+#include "platform/global_store.h"
 #include "platform/ini_file.h"
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
@@ -19,7 +20,16 @@ namespace pelmora {
 
 namespace {
 
-TDBObjectFactory* DefaultTargetFactory() { return ConvertSides().TargetObjectFactory; }
+// The application publishes the target factories in the global store; tests and tools that run
+// without an application point the session's sides at their own.
+TDBObjectFactory* DefaultTargetFactory() {
+  return GlobalStore().TargetObjectFactory ? GlobalStore().TargetObjectFactory : ConvertSides().TargetObjectFactory;
+}
+
+TDBConvertObjectFactory* DefaultTargetConvertFactory() {
+  return GlobalStore().TargetConvertObjectFactory ? GlobalStore().TargetConvertObjectFactory
+                                                  : ConvertSides().TargetConvertObjectFactory;
+}
 
 // The value of key, or of olderKey when key is missing or empty.
 std::string ReadWithFallback(const TMyIniFile& ini, const std::string& section, const std::string& key,
@@ -198,7 +208,7 @@ bool TTableDestOptions::IsDateField(const std::string& name) { return tableStruc
 
 void TTableDestOptions::CreateWriters() {
   if (!dbWriter_) {
-    TDBConvertObjectFactory* convertFactory = ConvertSides().TargetConvertObjectFactory;
+    TDBConvertObjectFactory* convertFactory = DefaultTargetConvertFactory();
     TUniConnection* connection = targetFactory_ ? targetFactory_->GetConnection() : nullptr;
     if (convertFactory && (!connection || convertFactory->Connection == connection)) {
       std::unique_ptr<TDataWriter> writer = convertFactory->NewDataWriter();

@@ -279,18 +279,19 @@ std::string TSqlCreator::GetUpdateSql() const {
   const std::string keyUpper = UpperCase(tableStruct_->UpdateKey);
   for (size_t i = 0; i < cols.size(); ++i)
     if (UpperCase(cols[i]) != keyUpper) items.push_back(helper_->QuoteName(cols[i]) + "=" + ValueRefs[i]);
+  // The key is written as the target column is named: a quoted name that differs in case from
+  // the column would name no column at all.
   return "update " + helper_->QualifiedName(tableStruct_->Schema, tableStruct_->Table) + " set " +
-         JoinStrings(items, ",") + "\r\nwhere " + helper_->QuoteName(tableStruct_->UpdateKey) + "=" +
-         ValueRefs[key] + " ";
+         JoinStrings(items, ",") + "\r\nwhere " + helper_->QuoteName(cols[key]) + "=" + ValueRefs[key] + " ";
 }
 
 std::string TSqlCreator::GetUpsertSql() const {
   // Sessions of both modes must name a key among the written columns (the field page refuses
   // others), so a key that went missing is refused here as well.
-  if (KeyIndex() < 0)
-    throw EPelmoraError("Please check Update Key: " + tableStruct_->UpdateKey);
+  const int key = KeyIndex();
+  if (key < 0) throw EPelmoraError("Please check Update Key: " + tableStruct_->UpdateKey);
   return helper_->GetUpsertSql(tableStruct_->Schema, tableStruct_->Table, ValueRefs, TargetColumns(),
-                               tableStruct_->UpdateKey);
+                               TargetColumns()[key]);
 }
 
 bool TSqlCreator::IsNullIf(int columnIndex, const std::string& value) const {

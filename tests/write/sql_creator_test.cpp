@@ -88,7 +88,7 @@ TEST_F(SqlCreatorTest, StatementShapesOfBothKinds) {
       {"Postgres", "Append", "", "insert into \"s\".\"t\" (\"id\",\"Name\",\"k\") \r\n  values (:p_id_0,:p_Name_0,:p_k_0) "},
       {"Postgres", "Replace", "", "insert into \"s\".\"t\" (\"id\",\"Name\",\"k\") \r\n  values (:p_id_0,:p_Name_0,:p_k_0) "},
       // The key written in another case than the column is still left out of the SET list.
-      {"Postgres", "Update", "ID", "update \"s\".\"t\" set \"Name\"=:p_Name_0,\"k\"=:p_k_0\r\nwhere \"ID\"=:p_id_0 "},
+      {"Postgres", "Update", "ID", "update \"s\".\"t\" set \"Name\"=:p_Name_0,\"k\"=:p_k_0\r\nwhere \"id\"=:p_id_0 "},
       // Key in last position: no trailing comma.
       {"Postgres", "Upsert", "k",
        "WITH upsert AS (UPDATE \"s\".\"t\" SET \"id\"=:p_id_0,\"Name\"=:p_Name_0 WHERE \"k\"=:p_k_0 RETURNING *)\r\n"

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "session/table_struct.h"
+#include "write/db_writer.h"
+#include "write_fixture.h"
+
+namespace pelmora {
+namespace {
+
+using test::PgExec;
+using test::PgScalar;
+using test::Row;
+
+class PgWriterTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    test::RegisterAllForWriting();
+    schema_ = test::UniqueSchema("w_pg_");
+    PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_);
+  }
+  static void TearDownTestSuite() { PgExec("drop schema if exists " + schema_ + " cascade"); }
+  void SetUp() override { factory_ = test::ConnectPostgres(); }
+
+  std::vector<std::string> Write(const std::string& table, const std::string& mode,
+                                 const std::vector<test::TDestField>& fields, const std::vector<Row>& rows,
+                                 const std::string& key = "") {
+    return test::WriteRows(*factory_, schema_, table, mode, fields, rows, key);
+  }
+  std::string Rows(const std::string& table, const std::string& columns = "id::text || '=' || coalesce(name, '<null>')") {
+    return PgScalar("select string_agg(" + columns + ", ',' order by id) from " + schema_ + "." + table);
+  }
+
+  static std::string schema_;
+  std::unique_ptr<TDBObjectFactory> factory_;
+};
+std::string PgWriterTest::schema_;
+
+TEST_F(PgWriterTest, EachImportModeWritesTheRightRows) {
+  const std::string t = schema_ + ".modes";
+  PgExec("create table " + t + " (id integer primary key, name text)");
+  const std::vector<test::TDestField> fields = {{"id"}, {"name"}};
+  auto reset = [&] { PgExec("delete from " + t + "; insert into " + t + " values (1,'one'),(2,'two')"); };
+
+  reset();
+  Write("modes", "Append", fields, {{"3", "three"}});
+  EXPECT_EQ(Rows("modes"), "1=one,2=two,3=three");
+
+  reset();
+  Write("modes", "Replace", fields, {{"5", "five"}});
+  EXPECT_EQ(Rows("modes"), "5=five");
+
+  reset();
+  // The key is named in another case than the column; a row without a match changes nothing.
+  Write("modes", "Update", fields, {{"2", "TWO"}, {"9", "nine"}}, "ID");
+  EXPECT_EQ(Rows("modes"), "1=one,2=TWO");
+
+  reset();
+  Write("modes", "Upsert", fields, {{"2", "zwei"}, {"4", "vier"}}, "id");
+  EXPECT_EQ(Rows("modes"), "1=one,2=zwei,4=vier");
+}
+
+TEST_F(PgWriterTest, ReplaceFallsBackToDeleteWhenTruncateFails) {
+  PgExec("create table " + schema_ + ".parent (id integer primary key, name text); create table " + schema_ +
+         ".child (pid integer references " + schema_ + ".parent(id)); insert into " + schema_ +
+         ".parent values (1,'a'),(2,'b')");
+  Write("parent", "Replace", {{"id"}, {"name"}}, {{"7", "g"}});
+  EXPECT_EQ(Rows("parent"), "7=g");
+}
+
+TEST_F(PgWriterTest, FailingRowRaisesStatementAndMessageAndOthersAreWritten) {
+  PgExec("create table " + schema_ + ".fails (id integer primary key, name text)");
+  auto errors = Write("fails", "Append", {{"id"}, {"name"}}, {{"1", "a"}, {"1", "dup"}, {"x1", "b"}, {"3", "c"}});
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(errors[0], "");
+  EXPECT_NE(errors[1].find("insert into \"" + schema_ + "\".\"fails\""), std::string::npos) << errors[1];
+  EXPECT_NE(errors[1].find("\nduplicate key value"), std::string::npos) << errors[1];
+  EXPECT_NE(errors[2].find("invalid input syntax for type integer"), std::string::npos) << errors[2];
+  EXPECT_EQ(errors[3], "");
+  EXPECT_EQ(Rows("fails"), "1=a,3=c");
+}
+
+TEST_F(PgWriterTest, ValuesTravelUnchangedAndNullStaysNull) {
+  const std::string t = schema_ + ".vals";
+  PgExec("create table " + t +
+         " (id integer, name text, data bytea, amount numeric(20,6), price numeric(12,2), big bigint, flag boolean, "
+         "d date, ts timestamp, r double precision)");
+  const std::string awkward = "it's \"q\" \\ back \xF0\x9F\x98\x80 line1\r\nline2";
+  const std::string bytes("\x00\xFF\x0A\x27\x5C", 5);
+  const auto null = std::nullopt;
+  std::vector<test::TDestField> fields = {{"id"},    {"name", "", "NULL"}, {"data"}, {"amount"},
+                                          {"price"}, {"big"},              {"flag"}, {"d", "yyyy-mm-dd"},
+                                          {"ts", "yyyy-mm-dd hh24:mi:ss"},  {"r"}};
+  auto errors = Write("vals", "Append", fields,
+                      {{"1", awkward, bytes, "12345678901234.123456", "1.234.567.890,12", "9007199254740993", "yes",
+                        "2024-02-29", "2024-03-31 02:30:00", "0.1"},
+                       {"2", null, null, null, null, null, null, null, null, null},
+                       {"3", "", "", null, "-", "N/A", "", "1900-01-01", "", ""},
+                       {"4", "null", "(null)", "null", "null", "null", "null", "null", "null", "null"},
+                       {"5", "Null", std::string(), "-0.000001", "1.234,50-", "(42)", "0", "-", "1899-12-31", "1e-7"}});
+  for (const auto& e : errors) EXPECT_EQ(e, "");
+  auto q = [&](const std::string& expr, int id) {
+    return PgScalar("select " + expr + " from " + t + " where id = " + std::to_string(id));
+  };
+  EXPECT_EQ(q("name", 1), awkward);
+  EXPECT_EQ(q("encode(data, 'hex')", 1), "00ff0a275c");
+  EXPECT_EQ(q("amount::text", 1), "12345678901234.123456");
+  EXPECT_EQ(q("price::text", 1), "1234567890.12");
+  EXPECT_EQ(q("big::text", 1), "9007199254740993");
+  EXPECT_EQ(q("flag::text", 1), "true");
+  EXPECT_EQ(q("d::text", 1), "2024-02-29");
+  EXPECT_EQ(q("r::text", 1), "0.1");
+  // A source NULL is NULL in every column kind.
+  EXPECT_EQ(q("num_nulls(name, data, amount, price, big, flag, d, ts, r)", 2), "9");
+  // An empty text stays empty; empty numbers and null dates become NULL.
+  EXPECT_EQ(q("name = '' and data = ''::bytea", 3), "t");
+  EXPECT_EQ(q("num_nulls(price, big, flag, d, ts, r)", 3), "6");
+  // NULL markers: "null" and "(null)" in every column.
+  EXPECT_EQ(q("num_nulls(name, data, amount, price, big, flag, d, ts, r)", 4), "9");
+  // NullIf matches any case; number forms are converted before binding, the first value of a
+  // column fixing its form.
+  EXPECT_EQ(q("name is null", 5), "t");
+  EXPECT_EQ(q("amount::text || ' ' || price::text || ' ' || big::text || ' ' || flag::text", 5),
+            "-0.000001 -1234.50 42 false");
+  EXPECT_EQ(q("num_nulls(d, ts)", 5), "2");
+}
+
+TEST_F(PgWriterTest, TimestampArrivesAsWrittenInADaylightSavingGap) {
+  // The private server runs in a zone with daylight saving; 02:30 on 2024-03-31 does not exist
+  // there and 02:30 on 2024-10-27 exists twice.
+  const std::string zone = PgScalar("show timezone");
+  ASSERT_EQ(PgScalar("select '2024-03-31 02:30:00'::timestamp::timestamptz::timestamp::text"), "2024-03-31 03:30:00")
+      << "the server's zone (" << zone << ") must observe daylight saving for this test";
+  const std::string t = schema_ + ".dst";
+  PgExec("create table " + t + " (id integer, ts timestamp, tsf timestamp, d date, tz timestamptz)");
+  auto errors = Write("dst", "Append",
+                      {{"id"}, {"ts", "yyyy-mm-dd hh24:mi:ss"}, {"tsf", "yyyy-mm-dd hh24:mi:ss.fff"}, {"d", "dd.mm.yyyy"},
+                       {"tz", "yyyy-mm-dd hh24:mi:ss"}},
+                      {{"1", "2024-03-31 02:30:00", "2024-03-31 02:00:00.005", "31.03.2024", "2024-03-31 02:30:00"},
+                       {"2", "2024-10-27 02:30:00", "2024-10-27 02:59:59.999", "27.10.2024", "2024-07-01 12:00:00"}});
+  for (const auto& e : errors) EXPECT_EQ(e, "");
+  EXPECT_EQ(PgScalar("select string_agg(ts::text || '|' || tsf::text || '|' || d::text, ',' order by id) from " + t),
+            "2024-03-31 02:30:00|2024-03-31 02:00:00.005|2024-03-31,2024-10-27 02:30:00|2024-10-27 02:59:59.999|2024-10-27");
+  // A timestamptz column reads the wall-clock time in the server's zone, like any text input.
+  EXPECT_EQ(PgScalar("select tz = '2024-07-01 12:00:00'::timestamptz from " + t + " where id = 2"), "t");
+}
+
+TEST_F(PgWriterTest, BeginWriteWithoutFieldsFailsAndStrategyIsChosenByName) {
+  PgExec("create table " + schema_ + ".nofields (id integer)");
+  TTableDestOptions dest;
+  dest.SetTargetFactory(factory_.get());
+  dest.SetSchema(schema_);
+  dest.SetTable("nofields");
+  dest.SetLoadType("Append");
+  dest.PrepareConvert();
+  // With no destination fields the structure selects every column of the table.
+  auto* writer = dynamic_cast<TUniDBWriter*>(dest.GetDataWriter());
+  ASSERT_NE(writer, nullptr);
+  writer->BeginWrite();
+  EXPECT_EQ(writer->StrategyName(), "one_by_one");
+  EXPECT_NE(dynamic_cast<TOneByOneExecutor*>(writer->Strategy()), nullptr);
+  writer->EndWrite();
+
+  TPostgresWriter bare;
+  TTableStruct empty;
+  empty.SetDBType("Postgres");
+  bare.SetTableStruct(&empty);
+  bare.SetConnection(factory_->GetConnection());
+  try {
+    bare.BeginWrite();
+    FAIL() << "BeginWrite without target columns must fail";
+  } catch (const EPelmoraError& e) {
+    EXPECT_STREQ(e.what(), "FieldNames is not init.");
+  }
+  EXPECT_THROW(CreateWriteExecutor("bulk_copy"), EPelmoraError);
+}
+
+}  // namespace
+}  // namespace pelmora

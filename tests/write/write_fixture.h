@@ -1,0 +1,98 @@
+#pragma once
+// A target database of either kind, reached through the destination options exactly as a run does:
+// destination options -> table structure from the catalogue -> writer -> rows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/db_class_init.h"
+#include "db/object_factory.h"
+#include "parse/parse_class_init.h"
+#include "platform/uni_connection.h"
+#include "session/dest_options.h"
+#include "support/test_support.h"
+#include "write/data_writer.h"
+#include "write/write_class_init.h"
+
+namespace pelmora::test {
+
+using Row = std::vector<std::optional<std::string>>;  // nullopt: SQL NULL from the source
+
+inline void RegisterAllForWriting() {
+  RegisterSqliteDBClasses();
+  RegisterPostgresDBClasses();
+  RegisterSqliteConvertParseClasses();
+  RegisterPostgresConvertParseClasses();
+  RegisterWriteClasses();
+}
+
+inline std::unique_ptr<TDBObjectFactory> ConnectPostgres() {
+  auto factory = std::make_unique<TDBObjectFactory>("Postgres");
+  TUniConnection* c = factory->GetConnection();
+  const auto& cfg = PgConfig();
+  c->SetServer(cfg.host);
+  c->SetPort(std::stoi(cfg.port));
+  c->SetUsername(cfg.user);
+  c->SetPassword(cfg.password);
+  c->SetDatabase(cfg.database);
+  c->Connect();
+  return factory;
+}
+
+inline std::unique_ptr<TDBObjectFactory> ConnectSqlite(const std::string& file) {
+  auto factory = std::make_unique<TDBObjectFactory>("Sqlite");
+  TUniConnection* c = factory->GetConnection();
+  c->SetDatabase(file);
+  c->Connect();
+  return factory;
+}
+
+struct TDestField {
+  TDestField(std::string n, std::string df = "", std::string ni = "")
+      : name(std::move(n)), dateFormat(std::move(df)), nullIf(std::move(ni)) {}
+  std::string name;
+  std::string dateFormat;
+  std::string nullIf;
+};
+
+// Writes rows through fresh destination options; answers the error text of every failing row
+// ("" for a row that was written). BeginWrite and EndWrite errors propagate.
+inline std::vector<std::string> WriteRows(TDBObjectFactory& factory, const std::string& schema,
+                                          const std::string& table, const std::string& mode,
+                                          const std::vector<TDestField>& fields, const std::vector<Row>& rows,
+                                          const std::string& key = "") {
+  TTableDestOptions dest;
+  dest.SetTargetFactory(&factory);
+  dest.SetSchema(schema);
+  dest.SetTable(table);
+  dest.SetLoadType(mode);
+  dest.SetUpdateKey(key);
+  dest.Refresh();
+  for (const auto& f : fields) dest.AddField({f.name, f.dateFormat, f.nullIf, false});
+  dest.PrepareConvert();
+  TDataWriter* writer = dest.GetDataWriter();
+  std::vector<std::string> errors;
+  writer->BeginWrite();
+  for (const Row& row : rows) {
+    try {
+      writer->BeginRow();
+      for (size_t i = 0; i < row.size(); ++i)
+        writer->SetValue(static_cast<int>(i), row[i].value_or(""), !row[i].has_value());
+      writer->WriteRow();
+      errors.emplace_back();
+    } catch (const std::exception& e) {
+      errors.emplace_back(e.what());
+    }
+  }
+  writer->EndWrite();
+  return errors;
+}
+
+// A schema name of this process, so test programs running at once never meet.
+inline std::string UniqueSchema(const std::string& prefix) { return prefix + std::to_string(::getpid()); }
+
+}  // namespace pelmora::test
