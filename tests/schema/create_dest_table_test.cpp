@@ -207,6 +207,27 @@ TEST_F(CreateDestTable, FromQueryFieldsWithCleanedNames) {
   EXPECT_EQ(ColumnType("sales_report_2024", "memo"), "text");
 }
 
+TEST_F(CreateDestTable, MapAdjustsDefaultsForTheTarget) {
+  test::SqliteExec(file_, R"(CREATE TABLE defs(b0 boolean DEFAULT 0, b1 boolean DEFAULT 'yes',
+      b2 boolean DEFAULT 'maybe', b3 bit DEFAULT 2, b4 BOOLEAN DEFAULT 'F', s varchar(5) DEFAULT 'a(b)',
+      v varchar(10) DEFAULT NULL, i integer DEFAULT NULL, d datetime DEFAULT (datetime('now')), plain int))");
+  TTableInfoMapper mapper(&dict_);
+  auto info = mapper.Map("Sqlite", "", "defs", "Postgres", "target_schema", "Defs");
+  EXPECT_EQ(info->SchemaName, "target_schema");
+  EXPECT_EQ(info->TableName, "Defs");
+  const std::pair<const char*, const char*> expected[] = {
+      {"b0", "0"}, {"b1", "1"}, {"b2", ""}, {"b3", "1"}, {"b4", "0"}, {"s", "a(b)"},
+      {"v", ""},   {"i", "0"},  {"d", "now"}, {"plain", ""}};
+  for (const auto& [column, value] : expected) EXPECT_EQ(info->DefaultValues.Value(column), value) << column;
+  EXPECT_EQ(info->ColumnTypes.Value("b3"), "boolean");
+  EXPECT_EQ(info->ColumnTypes.Value("d"), "timestamp");
+
+  // The same kinds on both sides keep the defaults apart from simplifying them.
+  auto same = mapper.Map("Sqlite", "", "defs", "Sqlite", "", "defs2");
+  EXPECT_EQ(same->DefaultValues.Value("b1"), "yes");
+  EXPECT_EQ(same->DefaultValues.Value("i"), "NULL");
+}
+
 // A REAL stored by SQLite is an 8-byte double; the created column must give it back bit for bit.
 TEST_F(CreateDestTable, SeventeenDigitRealRoundTrips) {
   const double values[] = {0.12345678901234568, 1.7976931348623157e308, -2.2250738585072014e-308,
