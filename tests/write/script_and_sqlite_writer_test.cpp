@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/uni_query.h"
+#include "write/file_writer.h"
+#include "write_fixture.h"
+
+namespace pelmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileText;
+using test::Row;
+using test::SqliteExec;
+using test::TempDir;
+
+class SqliteWriterTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::RegisterAllForWriting(); }
+};
+
+std::string SqliteRows(const std::string& file, const std::string& sql) {
+  // Read back through a second connection: what was committed is what counts.
+  auto factory = test::ConnectSqlite(file);
+  TUniQuery q(factory->GetConnection());
+  q.SetSQL(sql);
+  q.Open();
+  std::string out;
+  for (; !q.Eof(); q.Next()) {
+    if (!out.empty()) out += ",";
+    for (int i = 0; i < q.FieldCount(); ++i) out += (i ? "|" : "") + (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString());
+  }
+  return out;
+}
+
+TEST_F(SqliteWriterTest, ModesAndCommitBlocksOnASqliteTarget) {
+  TempDir dir;
+  const std::string file = dir.File("target.db");
+  SqliteExec(file, "create table t (id integer primary key, name text, data blob); insert into t values (1,'one',null)");
+  auto factory = test::ConnectSqlite(file);
+  std::vector<Row> rows;
+  for (int i = 2; i <= 2501; ++i) rows.push_back({std::to_string(i), "n" + std::to_string(i), std::nullopt});
+  rows.push_back({"9999", std::nullopt, std::string("\x00\xFF", 2)});
+  auto errors = test::WriteRows(*factory, "", "t", "Append", {{"id"}, {"name"}, {"data"}}, rows);
+  for (const auto& e : errors) ASSERT_EQ(e, "");
+  EXPECT_EQ(SqliteRows(file, "select count(*), min(id), max(id) from t"), "2502|1|9999");
+  EXPECT_EQ(SqliteRows(file, "select name is null, hex(data) from t where id = 9999"), "1|00FF");
+
+  // SQLite has no TRUNCATE: "Replace" empties the table with DELETE.
+  errors = test::WriteRows(*factory, "", "t", "Replace", {{"id"}, {"name"}, {"data"}}, {{"5", "five", ""}});
+  EXPECT_EQ(errors[0], "");
+  EXPECT_EQ(SqliteRows(file, "select id, name from t"), "5|five");
+
+  errors = test::WriteRows(*factory, "", "t", "Upsert", {{"id"}, {"name"}}, {{"5", "FIVE"}, {"6", "six"}}, "id");
+  EXPECT_EQ(SqliteRows(file, "select id, name from t order by id"), "5|FIVE,6|six");
+}
+
+class ScriptWriterTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    test::RegisterAllForWriting();
+    schema_ = test::UniqueSchema("w_sql_");
+    test::PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_ + "; create table " +
+                 schema_ + ".t (id integer, name text, d timestamp, amount numeric(10,2))");
+  }
+  static void TearDownTestSuite() { test::PgExec("drop schema if exists " + schema_ + " cascade"); }
+
+  // Writes the rows into a script file through the destination options; answers its bytes.
+  std::string Script(const std::string& pattern, const std::string& encoding, const std::string& mode,
+                     const std::vector<Row>& rows, std::string* fileName = nullptr) {
+    auto factory = test::ConnectPostgres();
+    TTableDestOptions dest;
+    dest.SetTargetFactory(factory.get());
+    dest.SetSchema(schema_);
+    dest.SetTable("t");
+    dest.SetLoadType(mode);
+    dest.SetSaveToSqlFile(pattern);
+    dest.SetSqlToSqlEncoding(encoding);
+    dest.Refresh();
+    for (const char* f : {"id", "name", "d", "amount"}) dest.AddField({f, std::string(f) == "d" ? "yyyy-mm-dd hh24:mi:ss" : "", "", false});
+    dest.PrepareConvert();
+    TDataWriter* w = dest.GetDataWriter();
+    EXPECT_NE(dynamic_cast<TSqlWriter*>(w), nullptr);
+    w->BeginWrite();
+    for (const Row& row : rows) {
+      w->BeginRow();
+      for (size_t i = 0; i < row.size(); ++i) w->SetValue(static_cast<int>(i), row[i].value_or(""), !row[i]);
+      w->WriteRow();
+    }
+    w->EndWrite();
+    const std::string name = dynamic_cast<TSqlWriter*>(w)->FileName;
+    if (fileName) *fileName = name;
+    // Nothing reached the database.
+    EXPECT_EQ(test::PgScalar("select count(*) from " + schema_ + ".t"), "0");
+    return ReadFileText(name);
+  }
+
+  static std::string schema_;
+  TempDir dir_;
+};
+std::string ScriptWriterTest::schema_;
+
+TEST_F(ScriptWriterTest, ReplaceScriptHoldsDeleteAndRowsWithLiterals) {
+  const std::string text =
+      Script(dir_.File("out.sql"), "UTF-8", "Replace",
+             {{"1", "it's", "2024-03-31 02:30:00", "123"}, {"2", std::nullopt, "N/A", "(1,234.5)"}, {"3", "null", std::nullopt, "n/a"}});
+  const std::string t = "\"" + schema_ + "\".\"t\"";
+  EXPECT_EQ(text.rfind("delete from " + t + ";\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("values (1,'it''s',(to_timestamp('+00 ' || '2024-03-31 02:30:00'"), std::string::npos) << text;
+  EXPECT_NE(text.find(",123) ;\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("values (2,null,null,1234.5) ;\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("values (3,null,null,null) ;\r\n"), std::string::npos) << text;
+
+  // The script runs as it stands and writes the wall-clock time exactly.
+  test::PgExec(text);
+  EXPECT_EQ(test::PgScalar("select string_agg(coalesce(name,'-') || '|' || coalesce(d::text,'-') || '|' || "
+                           "coalesce(amount::text,'-'), ',' order by id) from " + schema_ + ".t"),
+            "it's|2024-03-31 02:30:00|123.00,-|-|1234.50,-|-|-");
+  test::PgExec("delete from " + schema_ + ".t");
+}
+
+TEST_F(ScriptWriterTest, EncodingsBakRuleAndDateFieldsInTheName) {
+  struct Case {
+    const char* encoding;
+    std::string start;
+  } cases[] = {{"ANSI", "ins"}, {"UTF-8", "ins"}, {"UTF-8 + BOM", "\xEF\xBB\xBFins"},
+               {"Unicode", std::string("\xFF\xFEi\0n\0", 6)}, {"Unicode Big Endian", std::string("\xFE\xFF\0i\0n", 6)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const std::string text = Script(dir_.File("enc.sql"), c.encoding, "Append", {{"1", "\xC3\xA9", std::nullopt, "1"}});
+    EXPECT_EQ(text.substr(0, c.start.size()), c.start);
+  }
+  // Five writes to one name: the fifth's predecessor is the ".bak".
+  EXPECT_EQ(ReadFileText(dir_.File("enc.sql.bak")).substr(0, 2), "\xFF\xFE");
+
+  std::string name;
+  Script(dir_.File("s_#yyyy#-#mm#-#dd#.sql"), "UTF-8", "Append", {{"1", "a", std::nullopt, "1"}}, &name);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char expected[32];
+  std::strftime(expected, sizeof expected, "s_%Y-%m-%d.sql", &local);
+  EXPECT_EQ(fs::path(name).filename().string(), expected);
+}
+
+}  // namespace
+}  // namespace pelmora
