@@ -1,18 +1,16 @@
 #include "app/app_objects.h"
 
+#include "db/db_logon.h"
+#include "db/object_factory.h"
+#include "platform/uni_connection.h"
+#include "session/convert_object_factory.h"
+
 namespace pelmora {
 
-// Not yet in the build: the session object factory and session manager (persist), the kind
-// factory's implementation (db/object_factory.cpp), the convert object factory (session) and the
-// logon batch-file creator (persist). Until each arrives its creator gives no object, and the
-// application runs without it; every owner and reader of these objects already handles "none".
+// Not yet in the build: the session object factory and session manager (persist) and the logon
+// batch-file creator (persist). Until each arrives its creator gives no object, and the
+// application runs without it; every owner and reader of these objects handles "none".
 TOwned<TSessionObjectFactory> NewDBToDBSessionObjectFactory() { return NoObject<TSessionObjectFactory>(); }
-
-TOwned<TDBObjectFactory> NewDBObjectFactory(const std::string&) { return NoObject<TDBObjectFactory>(); }
-
-TOwned<TDBConvertObjectFactory> NewDBConvertObjectFactory(TDBObjectFactory*) {
-  return NoObject<TDBConvertObjectFactory>();
-}
 
 TOwned<TLogonBatchFileCreator> NewLogonBatchFileCreator(TDBLogonOption*, TDBLogonOption*) {
   return NoObject<TLogonBatchFileCreator>();
@@ -20,10 +18,24 @@ TOwned<TLogonBatchFileCreator> NewLogonBatchFileCreator(TDBLogonOption*, TDBLogo
 
 TOwned<TSessionManager> NewSessionManager(TLogonBatchFileCreator*) { return NoObject<TSessionManager>(); }
 
-TDBLogonOption* LogonOptionOf(const TDBObjectFactory*) { return nullptr; }
+TOwned<TDBObjectFactory> NewDBObjectFactory(const std::string& kindName) {
+  return Own(std::make_unique<TDBObjectFactory>(kindName));
+}
 
-std::string OpenServerVersionOf(const TDBObjectFactory*) { return ""; }
+TOwned<TDBConvertObjectFactory> NewDBConvertObjectFactory(TDBObjectFactory* factory) {
+  return Own(std::make_unique<TDBConvertObjectFactory>(factory ? factory->GetConnection() : nullptr));
+}
 
-std::string DBTypeOf(const TDBObjectFactory*) { return ""; }
+TDBLogonOption* LogonOptionOf(const TDBObjectFactory* factory) {
+  TDBLogon* logon = factory ? factory->GetLogon() : nullptr;
+  return logon ? logon->GetLogonOption() : nullptr;
+}
+
+std::string OpenServerVersionOf(const TDBObjectFactory* factory) {
+  TUniConnection* connection = factory ? factory->GetConnection() : nullptr;
+  return connection && connection->Connected() ? connection->ServerVersion() : std::string();
+}
+
+std::string DBTypeOf(const TDBObjectFactory* factory) { return factory ? factory->GetDBType() : std::string(); }
 
 }  // namespace pelmora

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "app/app_settings.h"
+#include "app/class_init.h"
+#include "platform/class_registry.h"
 #include "log/debug_helper.h"
 #include "log/error_report.h"
 #include "log/log.h"
@@ -49,8 +51,24 @@ TEST(App, AccessorsRaiseWithoutAnApplicationObject) {
   EXPECT_FALSE(IsGUIMode());
 }
 
+TEST(App, FailedConstructionIsShownAndEndsQuietly) {
+  InitializeProgram();
+  TRttiUtil::UnregisterClassType("SQLiteUniProvider.TSQLiteUniProvider");
+  std::vector<std::string> shown;
+  auto previous = SetErrorReportHandler([&](const std::string& m) { shown.push_back(m); });
+  TApp::SetCommandLine(std::vector<std::string>{"x"});
+  EXPECT_THROW(TPelmora::Instance(), ESilentAbort);
+  EXPECT_EQ(shown, std::vector<std::string>{"Can not find class type: SQLiteUniProvider.TSQLiteUniProvider"});
+  EXPECT_FALSE(TApp::Exists());
+  EXPECT_EQ(GlobalStore().SourceObjectFactory, nullptr);
+  EXPECT_EQ(GlobalStore().SourceConvertObjectFactory, nullptr);
+  SetErrorReportHandler(previous);
+  RegisterAllClasses();
+  TApp::SetCommandLine(std::vector<std::string>{});
+}
+
 TEST(App, CommandLineRunLivesOnceAndEndsQuietly) {
-  TDebugHelper::Init();
+  InitializeProgram();
   TDebugHelper::Clear();
   TApp::SetCommandLine(std::vector<std::string>{"nothing=recognises this"});
   const size_t appendersBefore = AppenderCount();
@@ -63,6 +81,12 @@ TEST(App, CommandLineRunLivesOnceAndEndsQuietly) {
   EXPECT_TRUE(GlobalStore().DateTimeAsText);
   EXPECT_EQ(app.SourceDBType, "Sqlite");
   EXPECT_EQ(app.TargetDBType, "Postgres");
+  ASSERT_NE(app.SourceObjectFactory(), nullptr);
+  EXPECT_EQ(GlobalStore().SourceObjectFactory, app.SourceObjectFactory());
+  EXPECT_EQ(GlobalStore().TargetObjectFactory, app.TargetObjectFactory());
+  EXPECT_NE(app.SourceObjectFactory(), app.TargetObjectFactory());
+  EXPECT_EQ(GlobalStore().SourceConvertObjectFactory, app.SourceConvertObjectFactory());
+  ASSERT_NE(app.TargetConvertObjectFactory(), nullptr);
   EXPECT_EQ(app.AppName, "test_app");
   EXPECT_TRUE(app.IsCommandLineMode());
   EXPECT_THROW(TTestApp(), ESilentAbort);  // a second application object cannot exist
@@ -71,6 +95,8 @@ TEST(App, CommandLineRunLivesOnceAndEndsQuietly) {
   EXPECT_EQ(app.Run(), 0);
   EXPECT_FALSE(TApp::Exists());  // Run freed it
   EXPECT_EQ(GlobalStore().App, nullptr);
+  EXPECT_EQ(GlobalStore().SourceObjectFactory, nullptr);
+  EXPECT_EQ(GlobalStore().TargetConvertObjectFactory, nullptr);
   EXPECT_FALSE(IsGUIMode());
   EXPECT_EQ(AppenderCount(), appendersBefore);  // no exception log in command-line mode
   EXPECT_FALSE(std::filesystem::exists(ApplicationDataFolder() + "/test_app/exception.log"));

@@ -29,6 +29,7 @@ TMainForm* FindMainForm() {
 }
 
 TEST(WindowMode, RunsTheMainWindowWithTheExceptionLogAttachedMeanwhile) {
+  InitializeProgram();
   RegisterUIClasses();
   TApp::SetCommandLine(std::vector<std::string>{});
   ASSERT_EQ(AttachedExceptionLog(), nullptr);
@@ -83,6 +84,7 @@ TEST(WindowMode, RunsTheMainWindowWithTheExceptionLogAttachedMeanwhile) {
 }
 
 TEST(WindowMode, ErrorsWhileTheWindowRunsReachTheExceptionLog) {
+  InitializeProgram();
   RegisterUIClasses();
   TApp::SetCommandLine(std::vector<std::string>{});
   QTimer::singleShot(0, [] {
