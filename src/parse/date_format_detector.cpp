@@ -183,15 +183,40 @@ std::string Expand(const char* pattern, std::vector<TDateToken>* tokens, bool lo
   return out;
 }
 
+// The same pattern with plain groups instead of capturing ones. The combined pattern only says
+// which entry matched; some 400 capture slots would be reset on every match for nothing.
+std::string WithoutCaptures(const std::string& pattern) {
+  std::string out;
+  bool inClass = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      out += c;
+      out += pattern[++i];
+      continue;
+    }
+    if (inClass) {
+      if (c == ']') inClass = false;
+    } else if (c == '[') {
+      inClass = true;
+    } else if (c == '(' && (i + 1 >= pattern.size() || pattern[i + 1] != '?')) {
+      out += "(?:";
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 struct CodeFree {
   void operator()(pcre2_code* c) const { pcre2_code_free(c); }
 };
 using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
 
-CodePtr Compile(const std::string& text) {
+CodePtr Compile(const std::string& text, uint32_t options = 0) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, &error,
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), options, &error,
                                    &offset, nullptr);
   if (!code) {
     PCRE2_UCHAR message[256];
@@ -267,13 +292,15 @@ TDatePatternTable::TDatePatternTable() : impl_(new Impl) {
       item.tzGroup = n > 0 ? static_cast<uint32_t>(n) : 0;
     }
     if (index) combined += "|";
-    combined += item.pattern + "(*MARK:" + std::to_string(index) + ")";
+    combined += WithoutCaptures(item.pattern) + "(*MARK:" + std::to_string(index) + ")";
     impl_->byName.emplace(item.format, index);
     impl_->items.push_back(std::move(item));
     ++index;
   }
   combined += ")";
-  impl_->combined = Compile(combined);
+  // Every branch begins with ^, so only the start of the text can match; saying so keeps the
+  // engine from retrying all branches at every later position of a value that fails.
+  impl_->combined = Compile(combined, PCRE2_ANCHORED);
 }
 
 TDatePatternTable::~TDatePatternTable() { delete impl_; }
@@ -359,8 +386,20 @@ std::string NormalizeDateText(std::string_view value) {
 }
 
 int TDateFormatDetector::DetectIndex(std::string_view value) const {
-  std::string t = UpperCase(NormalizeDateText(value));
-  return TDatePatternTable::Instance().FirstMatch(t);
+  // Detection runs over whole sample columns: the common unquoted value is trimmed and upper-cased
+  // into a reused buffer instead of through fresh strings.
+  size_t b = 0, e = value.size();
+  while (b < e && static_cast<unsigned char>(value[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(value[e - 1]) <= ' ') --e;
+  thread_local std::string upper;
+  if (b < e && (value[b] == '"' || value[b] == '\'')) {
+    upper = UpperCase(NormalizeDateText(value));
+  } else {
+    upper.assign(value.data() + b, e - b);
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return TDatePatternTable::Instance().FirstMatch(upper);
 }
 
 std::string TDateFormatDetector::Detect(std::string_view value) const {

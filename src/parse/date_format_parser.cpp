@@ -182,29 +182,38 @@ std::string TDateFormatParser::EffectiveFormat(std::string_view setting) const {
   return it == dbFormatIndex_.end() ? std::string(setting) : dbFormats_[it->second].second;
 }
 
+void TDateFormatParser::SetEffectiveFormat(std::string_view format) {
+  effectiveFormat_.assign(format);
+  const std::string& f = effectiveFormat_;
+  flags_.Convert = kindFormats_.count(f) > 0;
+  flags_.Excel = IsExcelFormat(f);
+  flags_.AmPm = f.find("AM") != std::string::npos;
+  flags_.Month = UpperCase(f).find("MON") != std::string::npos;
+  flags_.LongFraction = f.find("ffff") != std::string::npos;
+  flags_.IsoDate = ContainsText(f, "ISODate");
+  flags_.TimeZone = f.find("TZR") != std::string::npos;
+}
+
 std::string TDateFormatParser::PrepareValue(std::string_view value, std::string_view setting) {
   if (value.empty()) return {};
   if (SameText(setting, DetectPerRecord)) {
-    effectiveFormat_ = detector_.Detect(value);
+    SetEffectiveFormat(detector_.Detect(value));
+    setting_.assign(setting);
     memoValid_ = false;
   } else if (!memoValid_ || memoSetting_ != setting) {
     memoSetting_.assign(setting);
-    memoEffective_ = EffectiveFormat(setting);
+    setting_.assign(setting);
+    SetEffectiveFormat(EffectiveFormat(setting));
     memoValid_ = true;
-    effectiveFormat_ = memoEffective_;
-  } else if (effectiveFormat_ != memoEffective_) {
-    effectiveFormat_ = memoEffective_;
   }
-  setting_.assign(setting);
-  value_.assign(value);
-  if (kindFormats_.count(effectiveFormat_)) {
-    value_ = ConvertValue(value_);
-  } else if (IsExcelFormat(effectiveFormat_)) {
+  std::string v(value);
+  if (flags_.Convert) {
+    v = ConvertValue(v);
+  } else if (flags_.Excel) {
     std::string converted;
-    if (ConvertExcelValue(value_, effectiveFormat_, converted)) value_ = std::move(converted);
+    if (ConvertExcelValue(v, effectiveFormat_, converted)) v = std::move(converted);
   }
-  value_ = PostProcessValue(value_);
-  return value_;
+  return PostProcessValue(std::move(v));
 }
 
 bool TDateFormatParser::ConvertExcelValue(std::string_view value, std::string_view, std::string& out) const {
@@ -476,7 +485,8 @@ std::string TPostgresDateFormatParser::PrepareValue(std::string_view value, std:
   if (value.empty() || !SameText(setting, DetectPerRecord)) return TDateFormatParser::PrepareValue(value, setting);
   // Each value has its own format here, but a column has one template: the value is read on the
   // client and bound in the ISO form of that template. A value that cannot be read goes as written.
-  effectiveFormat_ = detector_.Detect(value);
+  SetEffectiveFormat(detector_.Detect(value));
+  memoValid_ = false;
   try {
     return ParseDateTime(value, effectiveFormat_).ToIsoText(true);
   } catch (const EPelmoraError&) {
@@ -484,20 +494,21 @@ std::string TPostgresDateFormatParser::PrepareValue(std::string_view value, std:
   }
 }
 
-std::string TPostgresDateFormatParser::PostProcessValue(std::string_view value) {
-  std::string v(value);
+std::string TPostgresDateFormatParser::PostProcessValue(std::string v) {
+  const TFormatFlags& fl = flags_;
+  if (!fl.AmPm && !fl.Month && !fl.LongFraction && !fl.IsoDate && !fl.TimeZone) return v;
   const std::string& f = effectiveFormat_;
   const auto& table = TDatePatternTable::Instance();
-  if (amPmCache_.count(f) || (f.find("AM") != std::string::npos && translator_.ContainsLocalAmPm(v))) {
+  if (fl.AmPm && (amPmCache_.count(f) || translator_.ContainsLocalAmPm(v))) {
     amPmCache_.insert(f);
     v = translator_.TranslateAmPm(v);
   }
-  if (monthCache_.count(f) || (UpperCase(f).find("MON") != std::string::npos && translator_.ContainsLocalMonth(v))) {
+  if (fl.Month && (monthCache_.count(f) || translator_.ContainsLocalMonth(v))) {
     monthCache_.insert(f);
     v = translator_.TranslateMonths(v);
   }
   // PostgreSQL keeps microseconds; longer fractions are cut to six digits instead of being refused.
-  if (f.find("ffff") != std::string::npos) {
+  if (fl.LongFraction) {
     std::vector<TDateCapture> caps;
     std::string text;
     // A database format stands for all its fraction lengths; a detector name for its own.
@@ -511,7 +522,7 @@ std::string TPostgresDateFormatParser::PostProcessValue(std::string_view value) 
       v = std::move(text);
     }
   }
-  if (ContainsText(f, "ISODate")) {
+  if (fl.IsoDate) {
     v = UnwrapIsoDate(v);
     // The offset of the inner ISO text is dropped where the ISO pattern puts it.
     int inner = detector_.DetectIndex(v);
@@ -521,7 +532,7 @@ std::string TPostgresDateFormatParser::PostProcessValue(std::string_view value) 
       v = TrimRight(v);
     }
   }
-  if (f.find("TZR") != std::string::npos) {
+  if (fl.TimeZone) {
     // The offset is dropped, not applied. It is found through the format's own pattern, so a value
     // without an offset keeps its seconds and an offset inside the text ("... +0800 2020") goes
     // without taking the year with it.
@@ -588,6 +599,6 @@ std::string TSqliteDateFormatParser::ConvertValue(std::string_view value) {
   return out;
 }
 
-std::string TSqliteDateFormatParser::PostProcessValue(std::string_view value) { return Trim(value); }
+std::string TSqliteDateFormatParser::PostProcessValue(std::string value) { return Trim(value); }
 
 }  // namespace pelmora

@@ -63,7 +63,7 @@ public:
   // Kind-specific steps (see the subclasses).
   virtual void InitKindFormats() {}
   virtual std::string ConvertValue(std::string_view value) { return std::string(value); }
-  virtual std::string PostProcessValue(std::string_view value) { return std::string(value); }
+  virtual std::string PostProcessValue(std::string value) { return value; }
   virtual std::string ToDBFormat(std::string_view format) const { return std::string(format); }
   virtual std::string DetectForDB(std::string_view value);
   virtual std::string GetDBDateFormat(std::string_view setting, TFieldType fieldKind) const;
@@ -109,12 +109,24 @@ protected:
   std::set<std::string> amPmCache_, monthCache_;
   char decimalSeparator_ = '.';
 
-  // State while preparing a value.
-  std::string setting_, effectiveFormat_, value_;
+  // What the effective format asks of a value, worked out once per format rather than per value.
+  struct TFormatFlags {
+    bool Convert = false;       // in the kind's ConvertValue list
+    bool Excel = false;         // a spreadsheet serial number
+    bool AmPm = false;          // the name holds "AM"
+    bool Month = false;         // the name holds "MON" (any case)
+    bool LongFraction = false;  // four or more fraction digits
+    bool IsoDate = false;
+    bool TimeZone = false;      // the name holds "TZR"
+  };
+  void SetEffectiveFormat(std::string_view format);
 
-private:
+  // State while preparing a value.
+  std::string setting_, effectiveFormat_;
+  TFormatFlags flags_;
+
   // One-entry memo of the last setting's effective format: PrepareValue runs once per value.
-  std::string memoSetting_, memoEffective_;
+  std::string memoSetting_;
   bool memoValid_ = false;
 };
 
@@ -122,7 +134,7 @@ class TPostgresDateFormatParser : public TDateFormatParser {
 public:
   TPostgresDateFormatParser();
   std::string PrepareValue(std::string_view value, std::string_view setting) override;
-  std::string PostProcessValue(std::string_view value) override;
+  std::string PostProcessValue(std::string value) override;
   std::string ToDBFormat(std::string_view format) const override;
   std::string GetDBDateFormat(std::string_view setting, TFieldType fieldKind) const override;
   std::string GetDBDateExpression(std::string_view setting, TFieldType fieldKind) const override;
@@ -133,7 +145,7 @@ public:
   TSqliteDateFormatParser();
   void InitKindFormats() override;
   std::string ConvertValue(std::string_view value) override;
-  std::string PostProcessValue(std::string_view value) override;
+  std::string PostProcessValue(std::string value) override;
 };
 
 }  // namespace pelmora
