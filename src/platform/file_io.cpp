@@ -66,7 +66,7 @@ std::string ResolveTarget(const std::string& fileName) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& fileName, const std::string& content) {
+void WriteFileAtomically(const std::string& fileName, const std::string& content, bool durable) {
   static std::atomic<unsigned> counter{0};
   const std::string target = ResolveTarget(fileName);
   const std::string temp =
@@ -85,7 +85,7 @@ void WriteFileAtomically(const std::string& fileName, const std::string& content
     int err = errno;
     throw EPelmoraError("Cannot create file \"" + fileName + "\". " + std::strerror(err));
   }
-  if (!WriteAll(fd, content) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, content) || ::fchmod(fd, mode) != 0 || (durable && ::fsync(fd) != 0)) {
     int err = errno;
     ::close(fd);
     fail("write", err);

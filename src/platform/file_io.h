@@ -10,11 +10,12 @@ namespace pelmora {
 std::optional<std::string> ReadWholeFile(const std::string& fileName);
 
 // Replaces the file's content atomically: the bytes go to a temporary file in the same folder,
-// which is flushed to disk and renamed over the target, so a reader sees the old or the new
-// content and never a half-written file. An existing file keeps its permission bits; a symbolic
+// which is renamed over the target, so a reader sees the old or the new content and never a
+// half-written file. With durable the temporary file is also flushed to disk (fsync) before the
+// rename, at a cost of milliseconds per call. An existing file keeps its permission bits; a symbolic
 // link is followed, not replaced. Raises EPelmoraError when the file cannot be written (the old
 // content is then left untouched).
-void WriteFileAtomically(const std::string& fileName, const std::string& content);
+void WriteFileAtomically(const std::string& fileName, const std::string& content, bool durable = true);
 
 // An exclusive advisory lock (flock) on a lock file, held for the object's life, for
 // read-modify-write cycles that other processes may run at the same time. A lock file that

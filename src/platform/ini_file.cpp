@@ -53,7 +53,9 @@ struct TIniFile::Impl {
       out += line;
       out += eol;
     }
-    WriteFileAtomically(fileName, out);
+    // Callers write a file key by key (a session save is a hundred writes): a flush to disk per
+    // key would make saving take seconds. The rename still keeps every state whole.
+    WriteFileAtomically(fileName, out, /*durable=*/false);
   }
 
   static std::optional<std::string> SectionName(const std::string& line) {
