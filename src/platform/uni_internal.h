@@ -58,8 +58,14 @@ public:
   virtual bool Eof() const = 0;
   virtual void Next() = 0;
   virtual bool IsNull(int col) const = 0;
-  // Value text by the rules of TUniField::AsString for a column of the given kind.
-  virtual std::string Text(int col, TFieldType kind) const = 0;
+  // Value text by the rules of TUniField::AsString for a column of the given kind, written into
+  // out (whose capacity is reused: the reading loop allocates nothing per value).
+  virtual void TextTo(int col, TFieldType kind, std::string& out) const = 0;
+  std::string Text(int col, TFieldType kind) const {
+    std::string s;
+    TextTo(col, kind, s);
+    return s;
+  }
   virtual std::string Bytes(int col) const = 0;
   virtual bool DateTime(int col, TFieldType kind, TDateTimeValue& value) const = 0;
   // Rows delivered so far (the current row included).
@@ -100,6 +106,7 @@ TDateTimeValue DateTimeFromUnixMs(long long ms);
 // ISO text of a value for a kind: ftDate "yyyy-mm-dd", ftTime "hh:nn:ss[.f]", others
 // "yyyy-mm-dd hh:nn:ss[.f]" (the fraction only when not zero, trailing zeros dropped).
 std::string FormatDateTime(const TDateTimeValue& value, TFieldType kind);
+void FormatDateTimeTo(const TDateTimeValue& value, TFieldType kind, std::string& out);
 // Shortest text that reads back to the same double.
 std::string ShortestDouble(double value);
 

@@ -117,11 +117,6 @@ bool FitsKind(TFieldType kind, bool hasDate, bool hasTime) { return kind == ftTi
 
 constexpr long long kUnixEpochJulianMs = 210866760000000LL;  // 2440587.5 days
 
-std::string IntText(long long v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 class SqliteCursor : public TQueryCursor {
 public:
@@ -193,37 +188,49 @@ public:
     }
   }
 
-  std::string Text(int c, TFieldType kind) const override {
-    if (eof_) return {};
+  void TextTo(int c, TFieldType kind, std::string& out) const override {
+    if (eof_) {
+      out.clear();
+      return;
+    }
     switch (sqlite3_column_type(stmt_, c)) {
-      case SQLITE_NULL: return {};
+      case SQLITE_NULL: out.clear(); return;
       case SQLITE_INTEGER: {
         long long v = sqlite3_column_int64(stmt_, c);
-        if (kind == ftBoolean && (v == 0 || v == 1)) return v ? "True" : "False";
+        if (kind == ftBoolean && (v == 0 || v == 1)) {
+          out.assign(v ? "True" : "False");
+          return;
+        }
         if (IsDateKind(kind)) {
           TDateTimeValue dt;
-          if (DateTime(c, kind, dt)) return FormatDateTime(dt, kind);
+          if (DateTime(c, kind, dt)) return FormatDateTimeTo(dt, kind, out);
         }
-        return IntText(v);
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.assign(buf, r.ptr);
+        return;
       }
       case SQLITE_FLOAT: {
         if (IsDateKind(kind)) {
           TDateTimeValue dt;
-          if (DateTime(c, kind, dt)) return FormatDateTime(dt, kind);
+          if (DateTime(c, kind, dt)) return FormatDateTimeTo(dt, kind, out);
         }
-        return ShortestDouble(sqlite3_column_double(stmt_, c));
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(stmt_, c));
+        out.assign(buf, r.ptr);
+        return;
       }
       case SQLITE_TEXT: {
         if (IsDateKind(kind)) {
           TDateTimeValue dt;
-          if (DateTime(c, kind, dt)) return FormatDateTime(dt, kind);
+          if (DateTime(c, kind, dt)) return FormatDateTimeTo(dt, kind, out);
         }
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-        std::string s(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, c)));
-        if (trimFixedChar && kind == ftFixedChar) s = TrimRight(s);
-        return s;
+        out.assign(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, c)));
+        if (trimFixedChar && kind == ftFixedChar) out = TrimRight(out);
+        return;
       }
-      default: return Bytes(c);
+      default: out = Bytes(c);
     }
   }
 
@@ -317,14 +324,18 @@ public:
     const PGresult* r = rows_.front().get();
     return std::string_view(PQgetvalue(r, 0, c), static_cast<size_t>(PQgetlength(r, 0, c)));
   }
-  std::string Text(int c, TFieldType kind) const override {
-    if (IsNull(c)) return {};
+  void TextTo(int c, TFieldType kind, std::string& out) const override {
+    (void)kind;
+    if (IsNull(c)) {
+      out.clear();
+      return;
+    }
     std::string_view raw = Raw(c);
     switch (oids_[c]) {
-      case 16: return raw == "t" ? "True" : "False";
-      case 17: return DecodeBytea(raw);
-      case 1042: return trimFixedChar ? TrimRight(raw) : std::string(raw);
-      default: (void)kind; return std::string(raw);
+      case 16: out.assign(raw == "t" ? "True" : "False"); return;
+      case 17: out = DecodeBytea(raw); return;
+      case 1042: out = trimFixedChar ? TrimRight(raw) : std::string(raw); return;
+      default: out.assign(raw.data(), raw.size());
     }
   }
   std::string Bytes(int c) const override {
@@ -398,6 +409,7 @@ bool TUniField::IsBlob() const {
 
 bool TUniField::IsNull() const { return cursor_->IsNull(index_); }
 std::string TUniField::AsString() const { return cursor_->Text(index_, type_.Type); }
+void TUniField::AsStringTo(std::string& out) const { cursor_->TextTo(index_, type_.Type, out); }
 std::string TUniField::AsBytes() const { return cursor_->Bytes(index_); }
 
 long long TUniField::AsLargeInt() const {

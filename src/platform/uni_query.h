@@ -55,6 +55,8 @@ public:
 
   // The value as the text sent to the database ("" for NULL); booleans "true"/"false".
   std::string AsString() const;
+  // AsString written into out, reusing its capacity (the form for reading loops).
+  void AsStringTo(std::string& out) const;
   bool IsBytes() const { return kind_ == Kind::Bytes; }
 
   enum class Kind { Null, Text, Integer, Float, Boolean, Bytes };
@@ -118,6 +120,8 @@ public:
   // back to the same double, date-time kinds in ISO form when the value reads as a date-time (the
   // stored text unchanged when it does not), booleans "True"/"False", bytes raw, NULL empty.
   std::string AsString() const;
+  // AsString written into out, reusing its capacity (the form for reading loops).
+  void AsStringTo(std::string& out) const;
   // Raw bytes of a bytes value (PostgreSQL bytea decoded); the text for other values.
   std::string AsBytes() const;
   long long AsLargeInt() const;  // raises when the text is no integer

@@ -308,25 +308,53 @@ void AddMinutes(TDateTimeValue& v, long long minutes) {
   v.Minute = static_cast<int>(rest % 60);
 }
 
-std::string FormatDateTime(const TDateTimeValue& v, TFieldType kind) {
-  char buf[64];
-  std::string frac;
+namespace {
+
+char* PutDigits(char* p, int value, int width) {
+  if (value < 0) value = 0;
+  for (int i = width - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return p + width;
+}
+
+}  // namespace
+
+// Written by hand: this runs once per date value of a transfer, where snprintf showed in profiles.
+void FormatDateTimeTo(const TDateTimeValue& v, TFieldType kind, std::string& out) {
+  char buf[40];
+  char* p = buf;
+  if (kind != ftTime) {
+    p = PutDigits(p, v.Year, v.Year > 9999 ? 5 : 4);
+    *p++ = '-';
+    p = PutDigits(p, v.Month, 2);
+    *p++ = '-';
+    p = PutDigits(p, v.Day, 2);
+    if (kind == ftDate) {
+      out.assign(buf, p);
+      return;
+    }
+    *p++ = ' ';
+  }
+  p = PutDigits(p, v.Hour, 2);
+  *p++ = ':';
+  p = PutDigits(p, v.Minute, 2);
+  *p++ = ':';
+  p = PutDigits(p, v.Second, 2);
   if (v.Microsecond != 0) {
-    char f[16];
-    std::snprintf(f, sizeof f, ".%06d", v.Microsecond);
-    frac = f;
-    while (frac.back() == '0') frac.pop_back();
+    *p++ = '.';
+    char* f = p;
+    p = PutDigits(p, v.Microsecond, 6);
+    while (p > f && p[-1] == '0') --p;
   }
-  if (kind == ftDate) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", v.Year, v.Month, v.Day);
-    return buf;
-  }
-  if (kind == ftTime) {
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v.Hour, v.Minute, v.Second);
-    return buf + frac;
-  }
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.Year, v.Month, v.Day, v.Hour, v.Minute, v.Second);
-  return buf + frac;
+  out.assign(buf, p);
+}
+
+std::string FormatDateTime(const TDateTimeValue& v, TFieldType kind) {
+  std::string s;
+  FormatDateTimeTo(v, kind, s);
+  return s;
 }
 
 std::string ShortestDouble(double value) {
