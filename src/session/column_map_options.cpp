@@ -1,0 +1,283 @@
+#include "session/column_map_options.h"
+
+#include <algorithm>
+
+#include "db/object_factory.h"
+#include "log/log.h"
+#include "platform/error.h"
+#include "platform/ini_file.h"
+#include "platform/strings.h"
+#include "schema/create_dest_table_command.h"
+#include "schema/table_create_helper.h"
+#include "session/dest_options.h"
+#include "session/item_map_options.h"
+#include "session/source_set_options.h"
+
+namespace pelmora {
+
+namespace {
+
+// Legacy files wrote "#" where ";" stands now; a value without any ";" is of that form.
+std::string WithLegacySeparators(const std::string& text) {
+  return text.find(';') == std::string::npos ? ReplaceAll(text, "#", ";") : text;
+}
+
+// Splits comma-delimited text as the session file writes it: a double-quoted piece may hold
+// commas and doubled quotes. Unlike the generic delimited-text reader a space does not end a
+// piece, so field maps written by hand without quotes read whole as well.
+std::vector<std::string> SplitQuotedCommaText(const std::string& text) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  bool inQuotes = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      if (inQuotes && i + 1 < text.size() && text[i + 1] == '"') {
+        piece += '"';
+        ++i;
+      } else {
+        inQuotes = !inQuotes;
+      }
+    } else if (c == ',' && !inQuotes) {
+      pieces.push_back(piece);
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  pieces.push_back(piece);
+  return pieces;
+}
+
+std::vector<TItemMapItem> SelectedItemsOf(const std::vector<TItemMapItem>* items) {
+  std::vector<TItemMapItem> selected;
+  if (!items) return selected;
+  std::copy_if(items->begin(), items->end(), std::back_inserter(selected),
+               [](const TItemMapItem& item) { return item.Selected; });
+  return selected;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Source half
+
+std::vector<TItemMapItem>& TItemMapSourceColumnOptions::Items() const {
+  if (!items_) throw EPelmoraError("TItemMapSourceColumnOptions: not bound to map items");
+  return *items_;
+}
+
+std::vector<std::string> TItemMapSourceColumnOptions::GetSourceItems() const {
+  std::vector<std::string> names;
+  for (const TItemMapItem& item : Items()) names.push_back(item.SourceItem);
+  return names;
+}
+
+void TItemMapSourceColumnOptions::SetSourceItems(const std::vector<std::string>& names) {
+  std::vector<TItemMapItem>& items = Items();
+  items.clear();
+  for (const std::string& name : names) items.push_back({true, name, ""});
+}
+
+bool TItemMapSourceColumnOptions::IsEqual(const TDataConvertModel& other) const {
+  return typeid(other) == typeid(*this);
+}
+
+void TTableItemMapSourceColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TMyIniFile ini(fileName);
+  std::string value;
+  for (const char* key : {"SelectedItems", "SelectedTables", "Tables"}) {
+    value = ini.ReadString(section, key, "");
+    if (!value.empty()) break;
+  }
+  SetSourceItems(ParseDelimitedText(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destination half
+
+std::vector<TItemMapItem>& TItemMapDestColumnOptions::Items() const {
+  if (!items_) throw EPelmoraError("TItemMapDestColumnOptions: not bound to map items");
+  return *items_;
+}
+
+TTableItemMapDestColumnOptions::TTableItemMapDestColumnOptions()
+    : createHelper_(std::make_unique<TTableCreateHelper>()) {}
+
+TTableItemMapDestColumnOptions::~TTableItemMapDestColumnOptions() = default;
+
+std::string TTableItemMapDestColumnOptions::GetDestItem(int index) const {
+  const std::vector<TItemMapItem>& items = Items();
+  if (index < 0 || index >= static_cast<int>(items.size()))
+    throw EPelmoraError("TTableItemMapDestColumnOptions.GetDestItem(" + std::to_string(index) + ")");
+  return items[index].DestItem;
+}
+
+TCreateDestTableCommand& TTableItemMapDestColumnOptions::CreateCommand() {
+  auto* destSet = dynamic_cast<TDestSetOptions*>(destSet_);
+  auto* dest = destSet ? dynamic_cast<TTableDestOptions*>(destSet->DestOptions()) : nullptr;
+  TDBObjectFactory* targetFactory = dest ? dest->GetTargetFactory() : nullptr;
+  if (!targetFactory) throw EPelmoraError("TTableItemMapDestColumnOptions: no target database to create tables in");
+  TSourceOptions* source = sourceSet_ ? sourceSet_->GetSourceOptions() : nullptr;
+  TDBObjectFactory* sourceFactory = source ? source->GetObjectFactory() : nullptr;
+  if (!sourceFactory) throw EPelmoraError("TTableItemMapDestColumnOptions: no source database to read tables from");
+  // The command lives as long as these options; it is remade only when the sides change.
+  if (!createCommand_ || commandTarget_ != targetFactory || commandSource_ != sourceFactory) {
+    createCommand_ = std::make_unique<TCreateDestTableCommand>(*targetFactory, sourceFactory->GetDictionary());
+    commandTarget_ = targetFactory;
+    commandSource_ = sourceFactory;
+  }
+  return *createCommand_;
+}
+
+std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& destItem) {
+  IsNewTable = false;
+  indexesPending_ = false;
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(destSet_);
+  TDestSetContainOptions* contain = destSet ? destSet->ContainOptions() : nullptr;
+  if (!contain) throw EPelmoraError("TTableItemMapDestColumnOptions.PrepareDestItem: no destination schema options");
+  // The destination set configures the item under this name, so the table is looked up and
+  // created under it too; otherwise "a/b" would be created and "a_b" written.
+  std::string name = contain->ToItemName(destItem);
+  contain->Refresh();
+  if (!contain->IsNewItem(name)) {
+    // An existing table is used under the catalogue's own spelling of its name.
+    if (auto* schema = dynamic_cast<TSchemaContainOptions*>(contain)) {
+      for (const std::string& table : schema->Tables())
+        if (SameText(table, name)) return table;
+    }
+    return name;
+  }
+
+  IsNewTable = true;
+  auto* source = dynamic_cast<TTableSourceOptions*>(sourceSet_ ? sourceSet_->GetSourceOptions() : nullptr);
+  if (!source) throw EPelmoraError("TTableItemMapDestColumnOptions.PrepareDestItem: table source options expected");
+  auto* schema = dynamic_cast<TSchemaContainOptions*>(contain);
+  const std::string destSchema = schema ? schema->DestSchemaOptions()->DestSchema : std::string();
+  TCreateDestTableCommand& command = CreateCommand();
+  auto* dest = dynamic_cast<TTableDestOptions*>(destSet->DestOptions());
+  const std::string destDBType = dest->GetTargetFactory()->GetDBType();
+  TLog::GetLogger()->Info("TTableItemMapDestColumnOptions.PrepareDestItem, CreateTable: " +
+                          (destSchema.empty() ? "" : destSchema + ".") + name);
+  name = command.CreateFromTable(source->GetDBType(), source->GetSchema(), source->GetTable(), destDBType,
+                                 destSchema, name);
+  createdTables_.SetValue(source->GetTable(), name);
+  indexesPending_ = true;
+  contain->Refresh();
+  return name;
+}
+
+void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceItem) {
+  TSourceOptions* source = sourceSet_ ? sourceSet_->GetSourceOptions() : nullptr;
+  auto* destSet = dynamic_cast<TDestSetOptions*>(destSet_);
+  TDestOptions* dest = destSet ? destSet->DestOptions() : nullptr;
+  if (!source || !dest) throw EPelmoraError("TTableItemMapDestColumnOptions.ApplyFieldMap: no current item");
+  translator_.SetSourceOptions(source);
+  translator_.SetDestOptions(dest);
+  auto* table = dynamic_cast<TTableDestOptions*>(dest);
+  const bool tableHasFields = !table || !table->GetTableFieldNames().empty();
+
+  if (IsNewTable) {
+    source->SelectAllColumns();
+    dest->UseAllTableFields();
+    // A table whose creation failed has no fields; a map built from it would pair every column
+    // with nothing and outlive the run in a saved session.
+    if (dest->GetFieldCount() > 0) FieldsMaps.SetValue(sourceItem, translator_.BuildMapString());
+    return;
+  }
+  if (!tableHasFields) {
+    // The table is missing after all: the writer reports it for this item.
+    TLog::GetLogger()->Error("TTableItemMapDestColumnOptions.ApplyFieldMap: destination table of " + sourceItem +
+                             " has no fields");
+    return;
+  }
+
+  std::string map = FieldsMaps.Value(sourceItem);
+  if (Trim(map).empty()) {
+    // No map was ever stored for this table (it was not configured on the table map page):
+    // match the columns to the existing table's fields by name, as the page would have.
+    map = translator_.BuildDefaultMapString();
+    TLog::GetLogger()->Info("TTableItemMapDestColumnOptions.ApplyFieldMap, default field map of " + sourceItem +
+                            ": " + map);
+  }
+  translator_.ApplyMapString(map);
+  if (source->GetSelectedColumnCount() == 0) {
+    // With nothing selected the run would take every column into the table's fields by position.
+    throw EPelmoraError("No column of source table \"" + sourceItem + "\" is mapped to a field of table \"" +
+                        (table ? table->GetTable() : std::string()) + "\".");
+  }
+}
+
+void TTableItemMapDestColumnOptions::FinishItem() {
+  if (!indexesPending_ || !createCommand_) return;
+  indexesPending_ = false;
+  createCommand_->CreateIndexes();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Persistence
+
+std::string TTableItemMapDestColumnOptions::TableMapsText() const {
+  std::vector<std::string> entries;
+  for (const TItemMapItem& item : Items())
+    entries.push_back(std::string(item.Selected ? "-1" : "0") + ";" + item.SourceItem + ";" + item.DestItem);
+  return JoinStrings(entries, "|");
+}
+
+void TTableItemMapDestColumnOptions::ParseTableMapsText(const std::string& value) {
+  const std::string text = Trim(value);
+  // Without a table map the chosen tables read by the source half stay the items.
+  if (text.empty()) return;
+  std::vector<TItemMapItem>& items = Items();
+  items.clear();
+  for (const std::string& entry : SplitString(WithLegacySeparators(text), "|")) {
+    const std::vector<std::string> parts = SplitString(entry, ";");
+    bool selected = false;
+    if (parts.size() < 2 || !TryReadComposedBool(parts[0], selected) || !selected) continue;
+    items.push_back({true, parts[1], parts.size() > 2 ? parts[2] : std::string()});
+  }
+}
+
+std::string TTableItemMapDestColumnOptions::FieldsMapsText() const {
+  std::vector<std::string> pairs;
+  for (const auto& [name, value] : FieldsMaps.Items()) pairs.push_back(name + "=" + value);
+  return DelimitedText(pairs);
+}
+
+void TTableItemMapDestColumnOptions::ParseFieldsMapsText(const std::string& value) {
+  FieldsMaps.Clear();
+  const std::string text = Trim(value);
+  if (text.empty()) return;
+  for (const std::string& piece : SplitQuotedCommaText(WithLegacySeparators(text))) {
+    const size_t eq = piece.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    FieldsMaps.SetValue(piece.substr(0, eq), piece.substr(eq + 1));
+  }
+}
+
+void TTableItemMapDestColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  TMyIniFile ini(fileName);
+  ini.WriteString(section, "TableMaps", TableMapsText());
+  ini.WriteString(section, "FieldsMaps", FieldsMapsText());
+}
+
+void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TMyIniFile ini(fileName);
+  ParseTableMapsText(ini.ReadString(section, "TableMaps", ""));
+  ParseFieldsMapsText(ini.ReadString(section, "FieldsMaps", ""));
+}
+
+bool TTableItemMapDestColumnOptions::IsEqual(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const TTableItemMapDestColumnOptions*>(&other);
+  if (!o || FieldsMaps.Items() != o->FieldsMaps.Items()) return false;
+  // The table map counts too, or a changed destination would not mark the session as modified;
+  // only selected items survive a save, so only they are compared.
+  return SelectedItemsOf(items_) == SelectedItemsOf(o->items_);
+}
+
+std::string TTableItemMapDestColumnOptions::GetDescription() {
+  return "TTableItemMapDestColumnOptions, TableMaps: " + (items_ ? TableMapsText() : std::string()) +
+         ", FieldsMaps: " + FieldsMapsText();
+}
+
+}  // namespace pelmora
