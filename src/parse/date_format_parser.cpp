@@ -94,7 +94,7 @@ std::string UnwrapIsoDate(std::string_view v) {
 
 }  // namespace
 
-std::string TDateTimeValue::ToIsoText(bool fixedMicroseconds) const {
+std::string TParsedDateTime::ToIsoText(bool fixedMicroseconds) const {
   std::string s = Pad(Year, 4) + "-" + Pad(Month, 2) + "-" + Pad(Day, 2) + " " + Pad(Hour, 2) + ":" +
                   Pad(Minute, 2) + ":" + Pad(Second, 2);
   int micro = Nanosecond / 1000;
@@ -328,7 +328,7 @@ TDateFormatParser::TDateParts TDateFormatParser::ReadParts(size_t entry, const s
       default: break;
     }
   }
-  TDateTimeValue& v = p.Value;
+  TParsedDateTime& v = p.Value;
   if (!p.Year.empty()) {
     v.Year = ToInt(p.Year, ok);
   } else if (!year2.empty()) {
@@ -362,7 +362,7 @@ TDateFormatParser::TDateParts TDateFormatParser::ReadParts(size_t entry, const s
   return p;
 }
 
-TDateTimeValue TDateFormatParser::ParseWithEntries(const std::vector<size_t>& entries, std::string_view value,
+TParsedDateTime TDateFormatParser::ParseWithEntries(const std::vector<size_t>& entries, std::string_view value,
                                                    std::string_view format) const {
   std::vector<TDateCapture> captures;
   std::string text;
@@ -390,7 +390,7 @@ TDateTimeValue TDateFormatParser::ParseWithEntries(const std::vector<size_t>& en
                                                             : "yyyy-mm-dd");
   }
   TDateParts p = ReadParts(static_cast<size_t>(entry), text, captures);
-  const TDateTimeValue& v = p.Value;
+  const TParsedDateTime& v = p.Value;
   if (!p.MonthValid || v.Year < 1 || v.Year > 9999 || v.Month < 1 || v.Month > 12 || v.Day < 1 ||
       v.Day > DaysInMonth(v.Year, v.Month))
     throw EPelmoraError("Invalid argument to date encode");
@@ -398,7 +398,7 @@ TDateTimeValue TDateFormatParser::ParseWithEntries(const std::vector<size_t>& en
   return v;
 }
 
-TDateTimeValue TDateFormatParser::ParseDateTime(std::string_view value, std::string_view format) const {
+TParsedDateTime TDateFormatParser::ParseDateTime(std::string_view value, std::string_view format) const {
   const std::vector<size_t>* entries = &EntriesOf(format);
   std::vector<size_t> detected;
   if (entries->empty()) {

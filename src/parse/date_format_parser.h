@@ -18,7 +18,7 @@
 namespace pelmora {
 
 // A calendar date and wall-clock time without time zone, to nanoseconds.
-struct TDateTimeValue {
+struct TParsedDateTime {
   int Year = 1900, Month = 1, Day = 1;
   int Hour = 0, Minute = 0, Second = 0;
   int Nanosecond = 0;
@@ -27,7 +27,7 @@ struct TDateTimeValue {
   // fraction (always six digits with fixedMicroseconds): the form PostgreSQL's timestamp input
   // reads in every DateStyle.
   std::string ToIsoText(bool fixedMicroseconds = false) const;
-  bool operator==(const TDateTimeValue&) const = default;
+  bool operator==(const TParsedDateTime&) const = default;
 };
 
 // Sample rows: a list of rows, each a list of cell texts by source column index.
@@ -56,7 +56,7 @@ public:
   // Reads value as a date-time in format (a detector format name or a database format; for a
   // setting that names no format, such as "auto detect", the value's own detected format).
   // Raises EPelmoraError when the value does not have the format or its parts are out of range.
-  TDateTimeValue ParseDateTime(std::string_view value, std::string_view format) const;
+  TParsedDateTime ParseDateTime(std::string_view value, std::string_view format) const;
   // "Auto Detect" followed by the database formats in detector order.
   const std::vector<std::string>& FormatList() const { return formatList_; }
 
@@ -89,11 +89,11 @@ protected:
   // The parts of a value as its entry's groups captured them.
   struct TDateParts {
     std::string Year, Month, Day, Hour, Minute, Second, Fraction;  // as written; empty when absent
-    TDateTimeValue Value;  // read, with the two-digit year, month name and AM/PM resolved
+    TParsedDateTime Value;  // read, with the two-digit year, month name and AM/PM resolved
     bool MonthValid = true;
   };
   TDateParts ReadParts(size_t entry, const std::string& text, const std::vector<TDateCapture>& captures) const;
-  TDateTimeValue ParseWithEntries(const std::vector<size_t>& entries, std::string_view value,
+  TParsedDateTime ParseWithEntries(const std::vector<size_t>& entries, std::string_view value,
                                   std::string_view format) const;
   // Spreadsheet serial number to text; false when the number cannot be read.
   bool ConvertExcelValue(std::string_view value, std::string_view format, std::string& out) const;

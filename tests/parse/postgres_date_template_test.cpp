@@ -58,7 +58,7 @@ TEST(PostgresDateTemplate, EverySampleRoundTripsThroughTheServer) {
     std::string prepared = p.PrepareValue(s.value, setting);
     std::string expr = p.GetDBDateExpression(setting, ftDateTime);
     ASSERT_NE(expr.find("ParamName"), std::string::npos) << setting;
-    TDateTimeValue expected = p.ParseDateTime(s.value, setting);
+    TParsedDateTime expected = p.ParseDateTime(s.value, setting);
     std::string iso = expected.ToIsoText();
     bool timeOnly = std::string(s.format).find("yy") == std::string::npos &&
                     std::string(s.format).find("Excel D") == std::string::npos &&
