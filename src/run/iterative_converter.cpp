@@ -1,0 +1,287 @@
+#include "run/iterative_converter.h"
+
+#include <algorithm>
+
+#include "log/log.h"
+#include "platform/error.h"
+#include "platform/strings.h"
+#include "read/data_reader.h"
+#include "session/convert_item.h"
+#include "session/session_parts.h"
+#include "write/data_writer.h"
+#include "write/file_writer.h"
+
+namespace pelmora {
+
+namespace {
+TLogger* Log() { return TLog::GetLogger(); }
+}  // namespace
+
+TIterativeConverter::TIterativeConverter() : status_(std::make_unique<TConvertStatus>()) {}
+TIterativeConverter::~TIterativeConverter() = default;
+
+void TIterativeConverter::Execute() {
+  step_.clear();
+  rowsHandled_ = 0;
+  try {
+    Init();
+    StartConvert();
+    RowLoop();
+    step_.clear();
+    EndConvert();
+  } catch (...) {
+    Finalize();
+    throw;
+  }
+  Finalize();
+}
+
+void TIterativeConverter::RowLoop() {
+  step_ = "HasNext";
+  rowsHandled_ = 0;
+  while (HasNext() && !LoopMustStop()) {
+    step_ = "ConvertOneRecord";
+    ConvertOneRecord();
+    step_ = "DoAfterConvertOneRecord";
+    status_->ConvertedRows = std::max(GetRowIndex() - status_->ErrorCount, 0);
+    status_->DoProgress();
+    if (OnProcessMessages) OnProcessMessages();
+    step_ = "Next";
+    Next();
+    ++rowsHandled_;
+    step_ = "HasNext";
+  }
+}
+
+bool TIterativeConverter::LoopMustStop() {
+  if (stopped_) return true;
+  if (maxErrorCount_ > 0 && status_->ErrorCount > maxErrorCount_) {
+    status_->StopMessage = "Maxinum error count (" + std::to_string(maxErrorCount_) + ") exceeded. ";
+    Log()->Info(status_->StopMessage);
+    status_->DoMessage();
+    return true;
+  }
+  // A count that could not be taken (-1) does not end the loop: the source's end does. Ending
+  // it would copy no row and still report the item as a success.
+  if (!IsTotalUnknown() && status_->TotalRows >= 0 && GetRowIndex() > status_->TotalRows) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TGridDataConverter::TGridDataConverter() = default;
+TGridDataConverter::~TGridDataConverter() = default;
+
+bool TGridDataConverter::SharedTarget() const { return item_ && item_->DestOptions && item_->DestOptions->SharedByItems; }
+
+bool TGridDataConverter::MustBeginWrite() const {
+  // A shared target whose first item failed before its writer began is begun by the next item,
+  // so one failing table does not make every later table of the batch fail.
+  return !SharedTarget() || item_->DestOptions->IsFirstItem || sharedWriter_ == nullptr;
+}
+
+bool TGridDataConverter::MustEndWrite() const { return !SharedTarget() || item_->DestOptions->IsLastItem; }
+
+void TGridDataConverter::Init() {
+  if (!item_) throw EPelmoraError("TGridDataConverter.Init: no convert item");
+  reader_ = nullptr;
+  writer_ = nullptr;
+  badFile_ = nullptr;
+  fieldCount_ = 0;
+
+  Log()->Debug("TGridDataConverter.Init ConvertItem.Prepare");
+  if (SharedTarget() && !item_->DestOptions->IsFirstItem && sharedWriter_ == nullptr) {
+    // The item that should have prepared the shared target failed before doing so.
+    item_->DestOptions->IsFirstItem = true;
+  }
+  item_->PrepareConvert();
+
+  Log()->Debug("TGridDataConverter.Init DataReader");
+  reader_ = item_->DataReader;
+  Log()->Debug("TGridDataConverter.Init DataWriter");
+  writer_ = item_->DataWriter;
+  Log()->Debug("TGridDataConverter.Init BadFileCreator");
+  badFile_ = item_->BadFileCreator.get();
+  if (!reader_) throw EPelmoraError("TGridDataConverter.Init: the source has no reader");
+  if (!writer_) throw EPelmoraError("TGridDataConverter.Init: the destination has no writer");
+  maxErrorCount_ = item_->GetErrorsToAllow();
+
+  status_->SourceDescription = reader_->GetSourceDescription();
+  status_->TargetDescription = writer_->GetDescription();
+  Log()->Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
+
+  Log()->Debug("TGridDataConverter.Init DataReader.Open");
+  reader_->Open();
+
+  Log()->Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
+  if (badFile_) badFile_->SetReader(reader_);
+  item_->CheckColumnCounts();
+
+  Log()->Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
+  if (badFile_) badFile_->StartCreate();
+
+  fieldCount_ = reader_->GetFieldCount();
+  values_.assign(fieldCount_, std::string());
+  nulls_.assign(fieldCount_, 0);
+}
+
+void TGridDataConverter::CalcTotalRows() {
+  status_->TotalRows = reader_->GetRecordCount();
+  Log()->Debug("CalcTotalRows: " + std::to_string(status_->TotalRows));
+}
+
+void TGridDataConverter::StartConvert() {
+  loggedErrors_ = 0;
+  try {
+    CalcTotalRows();
+    status_->Start();
+    if (MustBeginWrite()) {
+      Log()->Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+      writer_->BeginWrite();
+      openWriter_ = writer_;
+      sharedWriter_ = SharedTarget() ? writer_ : nullptr;
+    }
+    Log()->Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
+    if (status_->TotalRows > 0) reader_->GotoIndex(1);
+    Log()->Debug("TGridDataConverter.StartConvert Done");
+  } catch (const std::exception& e) {
+    RecordFailure(e.what());
+    throw EPelmoraError(e.what());
+  }
+}
+
+bool TGridDataConverter::HasNext() { return reader_->HasData(); }
+void TGridDataConverter::Next() { reader_->Next(); }
+int TGridDataConverter::GetRowIndex() { return reader_->GetRowIndex(); }
+
+bool TGridDataConverter::IsTotalUnknown() {
+  return (reader_ && reader_->IsRecordCountUnknown()) || status_->TotalRows < 0;
+}
+
+void TGridDataConverter::RecordRowFailure(const std::string& text, const std::string& message) {
+  status_->LastError = text + "\r\n" + message;
+  status_->DoError();
+  if (loggedErrors_ < 5) {
+    ++loggedErrors_;
+    Log()->Error(message);
+  }
+}
+
+void TGridDataConverter::RecordFailure(const std::string& message) {
+  status_->LastError = "On record index " + std::to_string(reader_ ? reader_->GetRowIndex() : 0) + ", " + message;
+  status_->DoError();
+  Log()->Error(message);
+}
+
+void TGridDataConverter::ConvertOneRecord() {
+  auto writeFailure = [this](const std::string& message) {
+    const std::string rowText = reader_->GetRowText();
+    const int before = status_->ErrorCount;
+    if (before < 20)
+      Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + rowText + ": " + message);
+    else if (before == 20)
+      Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    ++status_->ErrorCount;
+    std::string text = "Write Data Error, at: " + rowText + "\r\n";
+    for (int i = 0; i < fieldCount_; ++i) {
+      const std::string& value = values_[i];
+      text += "Col: " + std::to_string(i) + "  Value: " + Trim(value) + "  Length: " + std::to_string(value.size()) +
+              "\r\n";
+    }
+    RecordRowFailure(text, message);
+    if (badFile_) badFile_->AddRow();
+  };
+
+  for (int i = 0; i < fieldCount_; ++i) {
+    values_[i].clear();
+    nulls_[i] = 0;
+  }
+  try {
+    writer_->BeginRow();
+  } catch (const std::exception& e) {
+    writeFailure(e.what());
+    return;
+  }
+  for (int i = 0; i < fieldCount_; ++i) {
+    try {
+      values_[i] = reader_->GetValueForFile(i);
+      nulls_[i] = reader_->IsNull(i) ? 1 : 0;
+    } catch (const std::exception& e) {
+      Log()->Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+      ++status_->ErrorCount;
+      RecordRowFailure("Read Data Error, at: " + reader_->GetRowText(), e.what());
+      return;
+    }
+    try {
+      // The reader's NULL reaches the writer as NULL, never as an empty text.
+      writer_->SetValue(i, values_[i], nulls_[i] != 0);
+    } catch (const std::exception& e) {
+      Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
+      ++status_->ErrorCount;
+      std::string name;
+      try {
+        name = reader_->GetFieldName(i);
+      } catch (const std::exception&) {
+      }
+      RecordRowFailure("Set Value Error, at " + reader_->GetRowText() + ", Col: " + std::to_string(i) + " [" + name +
+                           "]" + ", Value: " + values_[i],
+                       e.what());
+      if (badFile_) badFile_->AddRow();
+      return;
+    }
+  }
+  try {
+    writer_->WriteRow();
+  } catch (const std::exception& e) {
+    writeFailure(e.what());
+  }
+}
+
+void TGridDataConverter::EndWriter() {
+  TDataWriter* writer = openWriter_;
+  // Forgotten first: a failing EndWrite is not tried again by Finalize.
+  openWriter_ = nullptr;
+  sharedWriter_ = nullptr;
+  writer->EndWrite();
+}
+
+void TGridDataConverter::EndConvert() {
+  if (openWriter_ && MustEndWrite()) {
+    Log()->Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    try {
+      EndWriter();
+    } catch (const std::exception& e) {
+      // Rows the writer could not finish may be lost: the item fails instead of ending quietly.
+      RecordFailure(e.what());
+      if (badFile_ && badFile_->HasRows())
+        RecordFailure("Please see the Bad File: " + badFile_->FileName() + ".");
+      throw EPelmoraError(e.what());
+    }
+  }
+  Log()->Debug("TGridDataConverter.EndConvert Done");
+  if (badFile_ && badFile_->HasRows()) RecordFailure("Please see the Bad File: " + badFile_->FileName() + ".");
+  if (!IsStopped()) status_->FixTotal();
+  status_->End();
+}
+
+void TGridDataConverter::Finalize() {
+  if (openWriter_ && MustEndWrite()) {
+    // An item that failed after its writer began: what was written is kept and the writer freed
+    // for the next item.
+    try {
+      EndWriter();
+    } catch (const std::exception& e) {
+      Log()->Error(std::string("TGridDataConverter.Finalize DataWriter.EndWrite: ") + e.what());
+    }
+  }
+  if (badFile_) badFile_->Finish();
+  if (reader_) {
+    try {
+      reader_->Close();
+    } catch (const std::exception& e) {
+      Log()->Debug(std::string("TGridDataConverter.Finalize DataReader.Close: ") + e.what());
+    }
+  }
+}
+
+}  // namespace pelmora

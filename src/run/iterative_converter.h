@@ -1,0 +1,115 @@
+#pragma once
+// The conversion of one item: Init, StartConvert, the row loop, EndConvert, Finalize. The
+// abstract loop owns the status and the stop rules; TGridDataConverter moves the rows of the
+// session's current item from its reader into its writer.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/convert_status.h"
+
+namespace pelmora {
+
+class TConvertItem;
+class TDataReader;
+class TDataWriter;
+class TBadFileCreator;
+
+class TIterativeConverter {
+public:
+  TIterativeConverter();
+  virtual ~TIterativeConverter();
+
+  TConvertStatus& Status() { return *status_; }
+  // Init, StartConvert, the row loop, EndConvert; Finalize runs whatever happened, and an error
+  // of any step propagates.
+  void Execute();
+  // Ends the row loop after the current row. Safe to call from another thread.
+  void Stop() { stopped_ = true; }
+  bool IsStopped() const { return stopped_; }
+  // A stop stays in force until the owner of the run clears it, so a Stop that lands while an
+  // item is being prepared still ends that item before its first row.
+  void ResetStop() { stopped_ = false; }
+
+  // The step running now ("HasNext", "ConvertOneRecord", "DoAfterConvertOneRecord", "Next"),
+  // empty outside the row loop.
+  const std::string& CurrentStep() const { return step_; }
+  int RowsHandled() const { return rowsHandled_; }
+  int MaxErrorCount() const { return maxErrorCount_; }
+
+  // Called after every row; the window hooks its pending-message processing here.
+  std::function<void()> OnProcessMessages;
+
+protected:
+  virtual void Init() = 0;
+  virtual void StartConvert() = 0;
+  virtual void EndConvert() = 0;
+  virtual void Finalize() = 0;
+  virtual bool HasNext() = 0;
+  virtual void Next() = 0;
+  virtual void ConvertOneRecord() = 0;
+  virtual bool IsTotalUnknown() { return status_->TotalRows == -1; }
+  virtual void CalcTotalRows() = 0;
+  virtual int GetRowIndex() = 0;
+
+  bool LoopMustStop();
+
+  std::unique_ptr<TConvertStatus> status_;
+  std::atomic<bool> stopped_{false};
+  int maxErrorCount_ = 0;  // 0: unlimited
+  int loggedErrors_ = 0;
+  int rowsHandled_ = 0;
+  std::string step_;
+
+private:
+  void RowLoop();
+};
+
+class TGridDataConverter : public TIterativeConverter {
+public:
+  TGridDataConverter();
+  ~TGridDataConverter() override;
+
+  // The session's convert item (not owned).
+  void SetConvertItem(TConvertItem* item) { item_ = item; }
+  TConvertItem* GetConvertItem() const { return item_; }
+  // Forgets a target shared by items of an earlier run.
+  void ResetSharedTarget() { sharedWriter_ = nullptr; }
+
+protected:
+  void Init() override;
+  void StartConvert() override;
+  void EndConvert() override;
+  void Finalize() override;
+  bool HasNext() override;
+  void Next() override;
+  void ConvertOneRecord() override;
+  bool IsTotalUnknown() override;
+  void CalcTotalRows() override;
+  int GetRowIndex() override;
+
+private:
+  bool SharedTarget() const;
+  bool MustBeginWrite() const;
+  bool MustEndWrite() const;
+  void EndWriter();
+  // A row that failed: LastError, OnError, and the message in the error log for the first five.
+  void RecordRowFailure(const std::string& text, const std::string& message);
+  // A failure of StartConvert or EndConvert.
+  void RecordFailure(const std::string& message);
+
+  TConvertItem* item_ = nullptr;  // not owned
+  TDataReader* reader_ = nullptr;
+  TDataWriter* writer_ = nullptr;
+  TBadFileCreator* badFile_ = nullptr;
+  int fieldCount_ = 0;
+  std::vector<std::string> values_;
+  std::vector<char> nulls_;
+  // The writer begun and not yet ended (this item's, or the one a batch of items shares).
+  TDataWriter* openWriter_ = nullptr;
+  TDataWriter* sharedWriter_ = nullptr;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,214 @@
+#include "run/session_executor.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "log/log.h"
+#include "platform/error.h"
+#include "platform/global_store.h"
+#include "platform/strings.h"
+#include "run/outputer.h"
+#include "session/convert_session.h"
+
+namespace pelmora {
+
+namespace {
+TLogger* Log() { return TLog::GetLogger(); }
+
+std::string ReadWholeFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+}  // namespace
+
+TSessionExecutor::~TSessionExecutor() = default;
+
+TConvertSessionExecutor::TConvertSessionExecutor() : converter_(std::make_unique<TGridDataConverter>()) {}
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TConvertSession* session) {
+  TSessionExecutor::SetSession(session);
+  converter_->SetConvertItem(session ? &session->ConvertItem() : nullptr);
+}
+
+void TConvertSessionExecutor::Output(const std::string& text) {
+  if (outputer_) outputer_->Output(text);
+}
+
+void TConvertSessionExecutor::Stop() {
+  stopped_ = true;
+  converter_->Stop();
+  Output("Stopped");
+}
+
+std::string TConvertSessionExecutor::RecentSessionFileName() const {
+  return AppDataDir("Pelmora") + "recent." + (session_ ? session_->DefaultExt : std::string());
+}
+
+void TConvertSessionExecutor::SaveRecentSession() {
+  std::string fileName;
+  try {
+    fileName = RecentSessionFileName();
+    // The write test also empties the copy, so no key of an older session survives in it.
+    std::ofstream test(fileName, std::ios::binary | std::ios::trunc);
+    test << "\r\n";
+    test.close();
+    if (!test) throw EPelmoraError("cannot write the file");
+  } catch (const std::exception& e) {
+    Log()->Debug("Cannot create template session file \"" + fileName + "\": " + e.what());
+    return;
+  }
+  try {
+    session_->SaveModels(fileName);
+    Log()->Debug(ReadWholeFile(fileName));
+  } catch (const std::exception& e) {
+    Log()->Debug(std::string("Cannot dump session file: ") + e.what());
+  }
+}
+
+bool TConvertSessionExecutor::Execute() {
+  if (!session_) {
+    Output("TConvertSessionExecutor.Execute: no session");
+    return false;
+  }
+  // A Stop left over from an earlier run must not end this one.
+  stopped_ = false;
+  converter_->ResetStop();
+  converter_->ResetSharedTarget();
+  totalRows_ = 0;
+  failed_.clear();
+  succeeded_.clear();
+  if (IsGUIMode()) SaveRecentSession();
+  try {
+    itemCount_ = session_->GetItemCount();
+    if (batchOutputer_) {
+      batchOutputer_->Reset();
+      batchOutputer_->SetItemCount(itemCount_);
+    }
+    if (outputer_) {
+      outputer_->SetStatus(&converter_->Status());
+      outputer_->Bind();
+    }
+    RunItems();
+  } catch (const std::exception& e) {
+    Output(e.what());
+    Log()->Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+    return false;
+  }
+  return true;
+}
+
+void TConvertSessionExecutor::ReportItem(const std::string& title, const std::string& result, int rows,
+                                         const std::string& target) {
+  if (!batchOutputer_) return;
+  batchOutputer_->SetItemName(title);
+  batchOutputer_->SetResult(result);
+  if (result != "Failed") batchOutputer_->SetRowCount(rows);
+  if (!target.empty()) batchOutputer_->SetTargetName(target);
+}
+
+void TConvertSessionExecutor::ItemFailure(const std::string& location, const std::string& message,
+                                          const std::string& title, bool configured) {
+  Output("Convert Failed");
+  Output("ConvertSessionExecutor.Convert " + location + " Exception");
+  Output(message);
+  if (Trim(message) == "I/O error 32") Output("Please close data file if it is opened in other application.");
+  // The item's name comes first, so the result lands on this item's row and not the previous one.
+  std::string target;
+  if (configured) {
+    try {
+      target = session_->GetDestItemCaption();
+    } catch (const std::exception&) {
+    }
+  }
+  ReportItem(title, "Failed", 0, target);
+  Log()->Error("In " + location + ", " + message);
+}
+
+void TConvertSessionExecutor::RunItems() {
+  const std::string noun = session_->ConvertTypeOptions()->SourceType == "TableSet" ? "tables" : "files";
+  Output("Start Convert");
+  Log()->Debug("Start Convert");
+  TConvertStatus& status = converter_->Status();
+  int started = 0;
+  for (int i = 0; i < itemCount_ && !stopped_; ++i) {
+    ++started;
+    std::string title;
+    try {
+      session_->ConfigOne(i);
+      // Taken once the item is current: before, the set still shows the previous item.
+      title = session_->GetSourceItemCaption();
+    } catch (const std::exception& e) {
+      title = "Item on index: " + std::to_string(i);
+      ItemFailure("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what(), title, false);
+      failed_.push_back(title);
+      continue;
+    }
+    if (title.empty()) title = "Item on index: " + std::to_string(i);
+
+    int rows = 0;
+    int errors = 0;
+    if (session_->ItemNeedsData()) {
+      try {
+        converter_->Execute();
+      } catch (const std::exception& e) {
+        std::string reason = converter_->CurrentStep().empty() ? std::string(e.what()) : converter_->CurrentStep();
+        char buf[512];
+        std::snprintf(buf, sizeof buf, "MaybeExceptReason: %s , DataIndex: %d. ", reason.c_str(),
+                      converter_->RowsHandled());
+        Log()->Debug(buf);
+        ItemFailure("GridDataConverter.Execute", e.what(), title, true);
+        failed_.push_back(title);
+        continue;
+      }
+      rows = status.ConvertedRows;
+      errors = status.ErrorCount;
+    }
+    try {
+      session_->AfterConvertOne(i);
+    } catch (const std::exception& e) {
+      Log()->Debug("ConvertSession.AfterConvertOne(" + std::to_string(converter_->RowsHandled()) + "): " + e.what());
+    }
+    totalRows_ += rows;
+    std::string result = "Success";
+    if (converter_->IsStopped() || errors > 0) {
+      result = "Partly";
+      failed_.push_back(title);
+    } else {
+      succeeded_.push_back(title);
+    }
+    std::string target;
+    try {
+      target = session_->GetDestItemCaption();
+    } catch (const std::exception&) {
+    }
+    ReportItem(title, result, rows, target);
+  }
+
+  stopped_ = false;
+  Output("Total Convert Records: " + std::to_string(totalRows_));
+  Output("End Convert");
+  if (itemCount_ > 1) {
+    const int failed = static_cast<int>(failed_.size());
+    Output("Total " + std::to_string(itemCount_) + " " + noun);
+    Output("Converted " + std::to_string(started) + " " + noun);
+    Output("Succeeded " + std::to_string(started - failed) + " " + noun);
+    Output("Failed (partly) " + std::to_string(failed) + " " + noun);
+    if (failed > 0) {
+      Output("Failed (partly) " + noun + ":");
+      for (const std::string& title : failed_) Output(title);
+    }
+  }
+  if (batchOutputer_) batchOutputer_->Finish(totalRows_);
+  session_->SourceSetOptions()->AfterRun(succeeded_);
+}
+
+void RegisterRunClasses() {
+  TRttiUtil::RegisterClassType<TConvertSessionExecutor>("UConvertSessionExecutor.TConvertSessionExecutor");
+  TRttiUtil::RegisterClassType<TLogConvertOutputer>("ULogConvertOutputer.TLogConvertOutputer");
+}
+
+}  // namespace pelmora
