@@ -245,6 +245,10 @@ void TGridDataConverter::EndWriter() {
   writer->EndWrite();
 }
 
+void TGridDataConverter::FinishOpenWriter() {
+  if (openWriter_) EndWriter();
+}
+
 void TGridDataConverter::EndConvert() {
   if (openWriter_ && MustEndWrite()) {
     Log()->Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");

@@ -76,7 +76,13 @@ public:
   void SetConvertItem(TConvertItem* item) { item_ = item; }
   TConvertItem* GetConvertItem() const { return item_; }
   // Forgets a target shared by items of an earlier run.
-  void ResetSharedTarget() { sharedWriter_ = nullptr; }
+  void ResetSharedTarget() {
+    sharedWriter_ = nullptr;
+    openWriter_ = nullptr;
+  }
+  // Ends a writer still open after the last item ran, as when a stop ends a run of items that
+  // share one target before its last item. Raises what EndWrite raises.
+  void FinishOpenWriter();
 
 protected:
   void Init() override;

@@ -189,6 +189,12 @@ void TConvertSessionExecutor::RunItems() {
   }
 
   stopped_ = false;
+  try {
+    converter_->FinishOpenWriter();
+  } catch (const std::exception& e) {
+    Output(e.what());
+    Log()->Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+  }
   Output("Total Convert Records: " + std::to_string(totalRows_));
   Output("End Convert");
   if (itemCount_ > 1) {
