@@ -2,21 +2,26 @@
 
 #include "db/db_logon.h"
 #include "db/object_factory.h"
+#include "persist/session_manager.h"
+#include "persist/session_object_factory.h"
 #include "platform/uni_connection.h"
 #include "session/convert_object_factory.h"
 
 namespace pelmora {
 
-// Not yet in the build: the session object factory and session manager (persist) and the logon
-// batch-file creator (persist). Until each arrives its creator gives no object, and the
-// application runs without it; every owner and reader of these objects handles "none".
-TOwned<TSessionObjectFactory> NewDBToDBSessionObjectFactory() { return NoObject<TSessionObjectFactory>(); }
+// Not yet in the build: the logon batch-file creator (persist). Until it arrives its creator gives
+// no object, and the application runs without it; every owner and reader handles "none".
+TOwned<TSessionObjectFactory> NewDBToDBSessionObjectFactory() {
+  return Own(std::unique_ptr<TSessionObjectFactory>(TDBToDBSessionObjectFactory::Create()));
+}
 
 TOwned<TLogonBatchFileCreator> NewLogonBatchFileCreator(TDBLogonOption*, TDBLogonOption*) {
   return NoObject<TLogonBatchFileCreator>();
 }
 
-TOwned<TSessionManager> NewSessionManager(TLogonBatchFileCreator*) { return NoObject<TSessionManager>(); }
+TOwned<TSessionManager> NewSessionManager(TLogonBatchFileCreator* creator) {
+  return Own(std::make_unique<TSessionManager>(creator));
+}
 
 TOwned<TDBObjectFactory> NewDBObjectFactory(const std::string& kindName) {
   return Own(std::make_unique<TDBObjectFactory>(kindName));
