@@ -10,8 +10,8 @@ const std::vector<TSessionFileKind>& SessionFileKinds() {
   static const std::vector<TSessionFileKind> kinds = {
       {".uld", "TableToTable", "TableSessions", "Import From Table Session(*.uld)|*.uld", "Load"},
       {".ulq", "QueryToTable", "QuerySessions", "Import From Query Session(*.ulq)|*.ulq", "Load"},
-      {".uls", "TableSetToTable", "SimilarTablesSessions", "Similar Tables To 1 Table Import Session(*.uls)|*.uls",
-       "Load"},
+      {".uls", "TableSetToTable", "SimilarTablesSessions",
+       "Similar Tables To 1 Table Import Session(*.uls)|*.uls", "Load"},
       {".ula", "TableSetToTableSet", "AllSessions", "Batch Table Import Session(*.ula)|*.ula", "Load"},
   };
   return kinds;

@@ -91,7 +91,8 @@ bool THeadlessSessionUserDialogs::ExecuteSaveDialog(TSessionSaveDlg& dialog) {
   return false;
 }
 
-void THeadlessSessionUserDialogs::ShowBatchFileDialog(TLogonBatchFileCreator*, const std::string& sessionFile) {
+void THeadlessSessionUserDialogs::ShowBatchFileDialog(TLogonBatchFileCreator*,
+                                                      const std::string& sessionFile) {
   BatchFileRequests.push_back(sessionFile);
 }
 
@@ -125,7 +126,8 @@ bool TSessionManager::AskSaveChanges(TTaskSession* session) {
 bool TSessionManager::SaveSession(TTaskSession* session) {
   TSessionSaver saver(session, UserDialogs());
   bool exists = saver.SaveSession();
-  if (exists && saver.MakeBatchFile) UserDialogs().ShowBatchFileDialog(LogonBatchFileCreator, session->FileName);
+  if (exists && saver.MakeBatchFile)
+    UserDialogs().ShowBatchFileDialog(LogonBatchFileCreator, session->FileName);
   return exists;
 }
 
@@ -134,7 +136,8 @@ bool TSessionManager::SaveSession(TTaskSession* session) {
 
 TSessionFormMapper::~TSessionFormMapper() = default;
 
-TConvertSessionSaveLoadAgent::TConvertSessionSaveLoadAgent(TTaskSession* session, TSessionFormMapper* formMapper,
+TConvertSessionSaveLoadAgent::TConvertSessionSaveLoadAgent(TTaskSession* session,
+                                                           TSessionFormMapper* formMapper,
                                                            TSessionManager* manager)
     : Session(session), formMapper_(formMapper), manager_(manager) {}
 

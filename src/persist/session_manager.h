@@ -18,7 +18,7 @@ class TLogonBatchFileCreator;
 // calls Accept when OK or the batch button is pressed; it closes only when Accept answers true,
 // else it shows ErrorMessage and keeps the focus on the file name.
 class TSessionSaveDlg {
-public:
+ public:
   explicit TSessionSaveDlg(TTaskSession& session);
 
   static constexpr const char* Caption = "Save Session";
@@ -45,12 +45,12 @@ public:
   std::string FileName;        // the file saved to, once accepted
   bool MakeBatchFile = false;  // the batch button closed the dialog
 
-private:
+ private:
   TTaskSession& session_;
 };
 
 class TSessionUserDialogs {
-public:
+ public:
   virtual ~TSessionUserDialogs();
   // A Yes/No confirmation; true for "Yes".
   virtual bool Confirm(const std::string& text) = 0;
@@ -63,7 +63,7 @@ public:
 // Answers from a script: Confirm takes the next of ConfirmAnswers ("No" when none is left); the
 // save dialog tries SaveAttempts in order until one is accepted or one cancels (or none is left).
 class THeadlessSessionUserDialogs : public TSessionUserDialogs {
-public:
+ public:
   enum class TButton { OK, SaveAndMakeBatchFile, Cancel };
   struct TSaveAttempt {
     std::string FileName;
@@ -87,7 +87,7 @@ public:
 
 // A short-lived object for one question or one save.
 class TSessionSaver {
-public:
+ public:
   TSessionSaver(TTaskSession* session, TSessionUserDialogs& dialogs);
 
   TTaskSession* Session;       // not owned
@@ -99,12 +99,12 @@ public:
   // Shows the save dialog; true when the session's file exists afterwards.
   bool SaveSession();
 
-private:
+ private:
   TSessionUserDialogs& dialogs_;
 };
 
 class TSessionManager {
-public:
+ public:
   explicit TSessionManager(TLogonBatchFileCreator* creator = nullptr) : LogonBatchFileCreator(creator) {}
 
   TLogonBatchFileCreator* LogonBatchFileCreator;  // not owned
@@ -119,14 +119,14 @@ public:
   // opens the batch-file dialog for it.
   bool SaveSession(TTaskSession* session);
 
-private:
+ private:
   TSessionUserDialogs* dialogs_ = nullptr;  // not owned
   THeadlessSessionUserDialogs declining_;
 };
 
 // What the save-and-load agent asks of the wizard's form mapper.
 class TSessionFormMapper {
-public:
+ public:
   virtual ~TSessionFormMapper();
   virtual void FormToSession() = 0;
   virtual void SessionToForm() = 0;
@@ -135,8 +135,9 @@ public:
 
 // Used by the wizard windows: closing, saving and loading a session through its pages.
 class TConvertSessionSaveLoadAgent {
-public:
-  TConvertSessionSaveLoadAgent(TTaskSession* session, TSessionFormMapper* formMapper, TSessionManager* manager);
+ public:
+  TConvertSessionSaveLoadAgent(TTaskSession* session, TSessionFormMapper* formMapper,
+                               TSessionManager* manager);
 
   TTaskSession* Session;  // not owned
 
@@ -147,7 +148,7 @@ public:
   bool Save();
   void Load(const std::string& fileName);
 
-private:
+ private:
   TSessionFormMapper* formMapper_;  // not owned
   TSessionManager* manager_;        // not owned
 };

@@ -18,7 +18,8 @@ bool HasSet(const std::string& type) { return type.find("Set") != std::string::n
 std::string WithoutSet(const std::string& type) { return ReplaceAll(type, "Set", ""); }
 
 // The registered lists are name-value lists: names compare without case, the first entry wins.
-const std::string* FindValue(const std::vector<std::pair<std::string, std::string>>& list, const std::string& name) {
+const std::string* FindValue(const std::vector<std::pair<std::string, std::string>>& list,
+                             const std::string& name) {
   for (const auto& [key, value] : list)
     if (SameText(key, name)) return &value;
   return nullptr;
@@ -26,7 +27,8 @@ const std::string* FindValue(const std::vector<std::pair<std::string, std::strin
 
 template <class T>
 std::unique_ptr<T> CreateOption(const std::string& registeredName, const char* expectedType) {
-  return TRttiUtil::CreateAs<T>(TConvertSessionObjectFactory::QualifiedClassName(registeredName), expectedType);
+  return TRttiUtil::CreateAs<T>(TConvertSessionObjectFactory::QualifiedClassName(registeredName),
+                                expectedType);
 }
 
 TFactoryCreateArgs MakeArgs(const std::string& itemType, const std::string& setType = "",
@@ -62,7 +64,8 @@ std::string TConvertSessionObjectFactory::QualifiedClassName(const std::string& 
 // ---------------------------------------------------------------------------------------------
 // Registries.
 
-void TConvertSessionObjectFactory::RegisterFileExtension(const std::string& ext, const std::string& convertType) {
+void TConvertSessionObjectFactory::RegisterFileExtension(const std::string& ext,
+                                                         const std::string& convertType) {
   extensions_.emplace_back(ext, convertType);
 }
 
@@ -71,7 +74,8 @@ void TConvertSessionObjectFactory::RegisterSessionFileSetting(const std::string&
   fileSettings_[convertType] = setting;
 }
 
-void TConvertSessionObjectFactory::RegisterFormClass(const std::string& name, const std::string& qualifiedClassName) {
+void TConvertSessionObjectFactory::RegisterFormClass(const std::string& name,
+                                                     const std::string& qualifiedClassName) {
   formClasses_[name] = qualifiedClassName;
 }
 
@@ -79,7 +83,8 @@ void TConvertSessionObjectFactory::AddTypeClasses(TTypeClassMap& map, const std:
                                                   const std::vector<std::string>& categories,
                                                   const std::vector<std::string>& classNames) {
   if (categories.size() != classNames.size())
-    throw EPelmoraError("TConvertSessionObjectFactory.RegisterTypeClasses: categories and classes differ in number");
+    throw EPelmoraError(
+        "TConvertSessionObjectFactory.RegisterTypeClasses: categories and classes differ in number");
   for (size_t i = 0; i < categories.size(); ++i) map[categories[i]].emplace_back(itemType, classNames[i]);
 }
 
@@ -101,7 +106,8 @@ std::string TConvertSessionObjectFactory::FindTypeClass(const TTypeClassMap& map
   auto it = map.find(category);
   const std::string prefix = std::string("TConvertSessionObjectFactory.") + operation;
   if (it == map.end())
-    throw EPelmoraError(prefix + " TryGetValue False Error " + typeLabel + "/ClassType: " + type + "/" + category);
+    throw EPelmoraError(prefix + " TryGetValue False Error " + typeLabel + "/ClassType: " + type + "/" +
+                        category);
   // Delimited text files of every flavour share the plain text file's classes.
   std::string lookup = (SameText(type, "Csv") || SameText(type, "Tsv")) ? "Txt" : type;
   const std::string* name = FindValue(it->second, lookup);
@@ -120,7 +126,8 @@ std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& de
   return FindTypeClass(destTypeClasses_, destType, category, "GetDestTypeClass", "DestType");
 }
 
-TSessionFileSetting TConvertSessionObjectFactory::GetSessionFileSetting(const std::string& convertType) const {
+TSessionFileSetting TConvertSessionObjectFactory::GetSessionFileSetting(
+    const std::string& convertType) const {
   auto it = fileSettings_.find(convertType);
   return it == fileSettings_.end() ? TSessionFileSetting{} : it->second;
 }
@@ -172,7 +179,8 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const
 // ---------------------------------------------------------------------------------------------
 // Session model objects.
 
-std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(std::unique_ptr<TConvertTypeOptions> type) {
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
+    std::unique_ptr<TConvertTypeOptions> type) {
   if (!type) throw EPelmoraError("TConvertSessionObjectFactory.NewSession: no ConvertTypeOptions");
   TSessionFileSetting setting = GetSessionFileSetting(type->ConvertType);
   auto session = std::make_unique<TConvertSession>(this, std::move(type));
@@ -180,7 +188,8 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(std::u
   return session;
 }
 
-std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions& type) {
+std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(
+    const TConvertTypeOptions& type) {
   if (type.Is1To1()) {
     auto set = std::make_unique<T1ItemSourceSetOptions>(type.SourceType);
     set->SetSourceOptions(NewSourceOptions(type.SourceType));
@@ -188,7 +197,8 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
   }
   if (type.IsNTo1() || type.IsNToN()) {
     const std::string itemType = WithoutSet(type.SourceType);
-    auto set = std::make_unique<TNItemSourceSetOptions>(itemType, type.IsNTo1() ? "SetTypeNTo1" : "SetTypeNToN");
+    auto set =
+        std::make_unique<TNItemSourceSetOptions>(itemType, type.IsNTo1() ? "SetTypeNTo1" : "SetTypeNToN");
     set->SetSourceOptions(NewSourceOptions(itemType));
     set->SetSourceSetChoice(NewSourceSetChoiceOptions(itemType));
     return set;
@@ -196,7 +206,8 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
   ShapeError("NewSourceSetOptions", type);
 }
 
-std::unique_ptr<TSessionDestSet> TConvertSessionObjectFactory::NewDestSetOptions(const TConvertTypeOptions& type) {
+std::unique_ptr<TSessionDestSet> TConvertSessionObjectFactory::NewDestSetOptions(
+    const TConvertTypeOptions& type) {
   if (type.Is1To1() || type.IsNTo1()) {
     auto set = std::make_unique<T1ItemDestSetOptions>(type.DestType);
     set->SetDestOptions(NewDestOptions(type.DestType));
@@ -212,7 +223,8 @@ std::unique_ptr<TSessionDestSet> TConvertSessionObjectFactory::NewDestSetOptions
   ShapeError("NewDestSetOptions", type);
 }
 
-std::unique_ptr<TSessionItemMap> TConvertSessionObjectFactory::NewItemMapOptions(const TConvertTypeOptions& type) {
+std::unique_ptr<TSessionItemMap> TConvertSessionObjectFactory::NewItemMapOptions(
+    const TConvertTypeOptions& type) {
   if (type.Is1To1()) return std::make_unique<T1To1ItemMapOptions>();
   if (type.IsNTo1()) return std::make_unique<TNTo1ItemMapOptions>();
   if (type.IsNToN()) {
@@ -224,7 +236,8 @@ std::unique_ptr<TSessionItemMap> TConvertSessionObjectFactory::NewItemMapOptions
   ShapeError("NewItemMapOptions", type);
 }
 
-std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(const std::string& sourceType) {
+std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(
+    const std::string& sourceType) {
   return CreateOption<TSourceOptions>(GetSourceTypeClass(sourceType, "SourceOptions"), "TSourceOptions");
 }
 
@@ -247,7 +260,8 @@ std::unique_ptr<TDestSetContainOptions> TConvertSessionObjectFactory::NewDestSet
 // ---------------------------------------------------------------------------------------------
 // Wizard-side objects.
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewByName(const std::string& name, TFactoryCreateArgs args) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewByName(const std::string& name,
+                                                                 TFactoryCreateArgs args) {
   std::unique_ptr<TObject> object = TRttiUtil::CreateObject(QualifiedClassName(name));
   if (auto* created = dynamic_cast<TFactoryCreatedObject*>(object.get())) created->InitCreated(args);
   return object;
@@ -322,11 +336,13 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceController(const
   return NewSourceTypeObject(sourceType, "SourceController");
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceUIPackage(const std::string& sourceType) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceUIPackage(
+    const std::string& sourceType) {
   return NewByName(GetSourceTypeClass(sourceType, "SourceSetChoiceUIPackage"), MakeArgs(sourceType));
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceController(const std::string& sourceType) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceController(
+    const std::string& sourceType) {
   return NewByName(GetSourceTypeClass(sourceType, "SourceSetChoiceController"), MakeArgs(sourceType));
 }
 
@@ -338,78 +354,95 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestController(const s
   return NewByName(GetDestTypeClass(destType, "DestController"), MakeArgs(destType));
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainUIPackage(const std::string& destType) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainUIPackage(
+    const std::string& destType) {
   return NewByName(GetDestTypeClass(destType, "DestSetContainUIPackage"), MakeArgs(destType));
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainController(const std::string& destType) {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainController(
+    const std::string& destType) {
   return NewByName(GetDestTypeClass(destType, "DestSetContainController"), MakeArgs(destType));
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetController(TConvertTypeOptions& type) {
-  if (type.Is1To1()) return NewByName("1ItemSourceSetController", MakeArgs(type.SourceType, SetTypeOf(type), &type));
+  if (type.Is1To1())
+    return NewByName("1ItemSourceSetController", MakeArgs(type.SourceType, SetTypeOf(type), &type));
   if (type.IsNTo1() || type.IsNToN())
-    return NewByName("NItemSourceSetController", MakeArgs(WithoutSet(type.SourceType), SetTypeOf(type), &type));
+    return NewByName("NItemSourceSetController",
+                     MakeArgs(WithoutSet(type.SourceType), SetTypeOf(type), &type));
   ShapeError("NewSourceSetController", type);
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetController(TConvertTypeOptions& type) {
   if (type.Is1To1() || type.IsNTo1())
     return NewByName("1ItemDestSetController", MakeArgs(type.DestType, SetTypeOf(type), &type));
-  if (type.IsNToN()) return NewByName("NItemDestSetController", MakeArgs(WithoutSet(type.DestType), SetTypeOf(type), &type));
+  if (type.IsNToN())
+    return NewByName("NItemDestSetController", MakeArgs(WithoutSet(type.DestType), SetTypeOf(type), &type));
   ShapeError("NewDestSetController", type);
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecuteUIPackage(TConvertTypeOptions& type) {
-  if (type.Is1To1()) return NewByName("ConvertExecuteUIPackage", MakeArgs(type.SourceType, SetTypeOf(type), &type));
+  if (type.Is1To1())
+    return NewByName("ConvertExecuteUIPackage", MakeArgs(type.SourceType, SetTypeOf(type), &type));
   if (type.IsNTo1() || type.IsNToN())
     return NewByName("NItemConvertExecuteUIPackage", MakeArgs(type.SourceType, SetTypeOf(type), &type));
   ShapeError("NewExecuteUIPackage", type);
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExcuteController(TConvertTypeOptions& type) {
-  if (type.Is1To1()) return NewByName("ConvertSessionExecuteController", MakeArgs(type.SourceType, SetTypeOf(type), &type));
+  if (type.Is1To1())
+    return NewByName("ConvertSessionExecuteController", MakeArgs(type.SourceType, SetTypeOf(type), &type));
   if (type.IsNTo1() || type.IsNToN())
-    return NewByName("NItemConvertSessionExecuteController", MakeArgs(type.SourceType, SetTypeOf(type), &type));
+    return NewByName("NItemConvertSessionExecuteController",
+                     MakeArgs(type.SourceType, SetTypeOf(type), &type));
   ShapeError("NewExcuteController", type);
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(TConvertTypeOptions& type) {
-  if (type.Is1To1() || type.IsNTo1()) return NewByName("NullItemMapUIPackage", MakeArgs(type.DestType, SetTypeOf(type), &type));
+  if (type.Is1To1() || type.IsNTo1())
+    return NewByName("NullItemMapUIPackage", MakeArgs(type.DestType, SetTypeOf(type), &type));
   if (type.IsNToN()) return NewByName("ItemMapUIPackage", MakeArgs(type.DestType, SetTypeOf(type), &type));
   ShapeError("NewItemMapUIPackage", type);
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(TConvertTypeOptions& type) {
-  if (type.IsNToN()) return NewByName("NToNItemMapController", MakeArgs(type.DestType, SetTypeOf(type), &type));
+  if (type.IsNToN())
+    return NewByName("NToNItemMapController", MakeArgs(type.DestType, SetTypeOf(type), &type));
   return NewByName("NullItemMapController", MakeArgs(type.DestType, SetTypeOf(type), &type));
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewUIPackage(TConvertTypeOptions& type) {
-  if (type.DestType == "TableSet") return NewByName("PartUIPackage", MakeArgs(type.DestType, SetTypeOf(type), &type));
+  if (type.DestType == "TableSet")
+    return NewByName("PartUIPackage", MakeArgs(type.DestType, SetTypeOf(type), &type));
   return NewByName("GridPreviewUIPackage", MakeArgs(type.DestType, SetTypeOf(type), &type));
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewController(TConvertTypeOptions& type) {
-  if (type.DestType == "TableSet") return NewByName("NullPreviewController", MakeArgs(type.DestType, SetTypeOf(type), &type));
+  if (type.DestType == "TableSet")
+    return NewByName("NullPreviewController", MakeArgs(type.DestType, SetTypeOf(type), &type));
   return NewByName("GridPreviewController", MakeArgs(type.DestType, SetTypeOf(type), &type));
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapUIPackage(TConvertTypeOptions& type) {
-  if (type.DestType == "TableSet") return NewByName("PartUIPackage", MakeArgs(type.DestType, SetTypeOf(type), &type));
+  if (type.DestType == "TableSet")
+    return NewByName("PartUIPackage", MakeArgs(type.DestType, SetTypeOf(type), &type));
   return NewByName("FieldMapUIPackage", MakeArgs(type.DestType, SetTypeOf(type), &type));
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapController(TConvertTypeOptions& type) {
   // Tables-to-tables sessions map fields per table on the table map page instead.
-  if (type.DestType == "TableSet") return NewByName("NullFieldMapController", MakeArgs(type.DestType, SetTypeOf(type), &type));
-  throw EPelmoraError("TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " + type.GetText());
+  if (type.DestType == "TableSet")
+    return NewByName("NullFieldMapController", MakeArgs(type.DestType, SetTypeOf(type), &type));
+  throw EPelmoraError("TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " +
+                      type.GetText());
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizardDlg(const std::string& itemType,
                                                                     const std::string& dlgType) {
-  if (dlgType == "Summary") return NewByName(itemType == "Table" ? "PreviewSummaryDlg" : "SimpleSummaryDlg", MakeArgs(itemType));
-  if (dlgType == "Convert") return NewByName(HasSet(itemType) ? "OutputAllDlg" : "OutputDlg", MakeArgs(itemType));
+  if (dlgType == "Summary")
+    return NewByName(itemType == "Table" ? "PreviewSummaryDlg" : "SimpleSummaryDlg", MakeArgs(itemType));
+  if (dlgType == "Convert")
+    return NewByName(HasSet(itemType) ? "OutputAllDlg" : "OutputDlg", MakeArgs(itemType));
   throw EPelmoraError("Error ItemType/DlgType: " + itemType + "/" + dlgType);
 }
 
@@ -428,8 +461,8 @@ void TDBToDBSessionObjectFactory::RegisterFileExtensions() {
 
 void TDBToDBSessionObjectFactory::RegisterSessionFileSettings() {
   for (const TSessionFileKind& kind : SessionFileKinds())
-    RegisterSessionFileSetting(kind.ConvertType,
-                               TSessionFileSetting{kind.MruSubKey, kind.FileFilter, kind.DefaultExt(), kind.SectionName});
+    RegisterSessionFileSetting(kind.ConvertType, TSessionFileSetting{kind.MruSubKey, kind.FileFilter,
+                                                                     kind.DefaultExt(), kind.SectionName});
 }
 
 void TDBToDBSessionObjectFactory::RegisterTypeClasses() {
@@ -442,51 +475,59 @@ void TDBToDBSessionObjectFactory::RegisterTypeClasses() {
                             {"ShowDataSourceUIPackage", "TableSourceOptions", "ShowDataSourceController"});
   RegisterSourceTypeClasses("Query", source,
                             {"ShowDataSourceUIPackage", "QuerySourceOptions", "ShowDataSourceController"});
-  RegisterSourceTypeClasses("Table",
-                            {"SourceSetChoiceUIPackage", "SourceSetChoiceOptions", "SourceSetChoiceController"},
-                            {"SchemaChoiceUIPackage", "SchemaChoiceOptions", "SchemaChoiceController"});
+  RegisterSourceTypeClasses(
+      "Table", {"SourceSetChoiceUIPackage", "SourceSetChoiceOptions", "SourceSetChoiceController"},
+      {"SchemaChoiceUIPackage", "SchemaChoiceOptions", "SchemaChoiceController"});
   RegisterDestTypeClasses("Table", {"DestUIPackage", "DestOptions", "DestController"},
                           {"TableDestUIPackage", "TableDestOptions", "TableDestController"});
-  RegisterDestTypeClasses("Table", {"DestSetContainUIPackage", "DestSetContainOptions", "DestSetContainController"},
+  RegisterDestTypeClasses("Table",
+                          {"DestSetContainUIPackage", "DestSetContainOptions", "DestSetContainController"},
                           {"SchemaContainUIPackage", "SchemaContainOptions", "SchemaContainController"});
 }
 
 std::unique_ptr<TItemMapSourceColumnOptions> TDBToDBSessionObjectFactory::NewItemMapSourceColumnOptions(
     const std::string& sourceType) {
   if (sourceType != "TableSet")
-    throw EPelmoraError("TDBToDBSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: " + sourceType);
+    throw EPelmoraError("TDBToDBSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: " +
+                        sourceType);
   return std::make_unique<TTableItemMapSourceColumnOptions>();
 }
 
 std::unique_ptr<TItemMapDestColumnOptions> TDBToDBSessionObjectFactory::NewItemMapDestColumnOptions(
     const std::string& destType) {
   if (destType != "TableSet")
-    throw EPelmoraError("TDBToDBSessionObjectFactory.NewItemMapDestColumnOptions Error DestType: " + destType);
+    throw EPelmoraError("TDBToDBSessionObjectFactory.NewItemMapDestColumnOptions Error DestType: " +
+                        destType);
   return std::make_unique<TTableItemMapDestColumnOptions>();
 }
 
-std::unique_ptr<TObject> TDBToDBSessionObjectFactory::NewItemMapSourceColumnController(const std::string& sourceType) {
+std::unique_ptr<TObject> TDBToDBSessionObjectFactory::NewItemMapSourceColumnController(
+    const std::string& sourceType) {
   if (sourceType != "TableSet")
-    throw EPelmoraError("TDBToDBSessionObjectFactory.NewItemMapSourceColumnController Error SourceType: " + sourceType);
+    throw EPelmoraError("TDBToDBSessionObjectFactory.NewItemMapSourceColumnController Error SourceType: " +
+                        sourceType);
   return NewByName("TableItemMapSourceColumnController", MakeArgs(sourceType));
 }
 
-std::unique_ptr<TObject> TDBToDBSessionObjectFactory::NewItemMapDestColumnController(const std::string& destType) {
+std::unique_ptr<TObject> TDBToDBSessionObjectFactory::NewItemMapDestColumnController(
+    const std::string& destType) {
   if (destType != "TableSet")
-    throw EPelmoraError("TDBToDBSessionObjectFactory.NewItemMapDestColumnController Error DestType: " + destType);
+    throw EPelmoraError("TDBToDBSessionObjectFactory.NewItemMapDestColumnController Error DestType: " +
+                        destType);
   return NewByName("TableItemMapDestColumnController", MakeArgs(destType));
 }
 
 std::unique_ptr<TObject> TDBToDBSessionObjectFactory::NewItemMapFiledsConfigColumnController(
     const std::string& destType) {
   if (destType != "TableSet")
-    throw EPelmoraError("TDBToDBSessionObjectFactory.NewItemMapFiledsConfigColumnController Error DestType: " +
-                        destType);
+    throw EPelmoraError(
+        "TDBToDBSessionObjectFactory.NewItemMapFiledsConfigColumnController Error DestType: " + destType);
   return NewByName("TableItemMapFieldsConfigColumnController", MakeArgs(destType));
 }
 
 std::unique_ptr<TObject> TDBToDBSessionObjectFactory::NewFieldMapController(TConvertTypeOptions& type) {
-  if (type.DestType == "Table") return NewByName("TableFieldMapController", MakeArgs(type.DestType, SetTypeOf(type), &type));
+  if (type.DestType == "Table")
+    return NewByName("TableFieldMapController", MakeArgs(type.DestType, SetTypeOf(type), &type));
   return TConvertSessionObjectFactory::NewFieldMapController(type);
 }
 
@@ -494,15 +535,18 @@ std::unique_ptr<TObject> TDBToDBSessionObjectFactory::NewWizardDlg(const std::st
                                                                    const std::string& dlgType) {
   if (dlgType == "Source" && itemType == "Table") return NewByName("OpenTableDlg", MakeArgs(itemType));
   if (dlgType == "Source" && itemType == "Query") return NewByName("OpenQueryDlg", MakeArgs(itemType));
-  if (dlgType == "SourceSet" && itemType == "TableSet") return NewByName("SelectSourceDBSchemaDlg", MakeArgs(itemType));
+  if (dlgType == "SourceSet" && itemType == "TableSet")
+    return NewByName("SelectSourceDBSchemaDlg", MakeArgs(itemType));
   if (dlgType == "Dest" && itemType == "Table") return NewByName("SetTableDlg", MakeArgs(itemType));
-  if (dlgType == "DestSet" && itemType == "TableSet") return NewByName("SelectDestDBSchemaDlg", MakeArgs(itemType));
+  if (dlgType == "DestSet" && itemType == "TableSet")
+    return NewByName("SelectDestDBSchemaDlg", MakeArgs(itemType));
   return TConvertSessionObjectFactory::NewWizardDlg(itemType, dlgType);
 }
 
 void RegisterPersistClasses() {
-  TRttiUtil::RegisterClassType("UDBToDBSessionObjectFactory.TDBToDBSessionObjectFactory",
-                               [] { return std::unique_ptr<TObject>(TDBToDBSessionObjectFactory::Create().release()); });
+  TRttiUtil::RegisterClassType("UDBToDBSessionObjectFactory.TDBToDBSessionObjectFactory", [] {
+    return std::unique_ptr<TObject>(TDBToDBSessionObjectFactory::Create().release());
+  });
 }
 
 }  // namespace pelmora

@@ -42,13 +42,13 @@ struct TFactoryCreateArgs {
 };
 
 class TFactoryCreatedObject {
-public:
+ public:
   virtual ~TFactoryCreatedObject() = default;
   virtual void InitCreated(TFactoryCreateArgs& args) = 0;
 };
 
 class TSessionObjectFactory : public TObject {
-public:
+ public:
   ~TSessionObjectFactory() override;
   // True when the file's extension, dot included, is one of the registered ones, letter case
   // included (loading by extension ignores case; this test does not).
@@ -56,11 +56,12 @@ public:
   virtual std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName) = 0;
   virtual std::unique_ptr<TSessionExecutor> NewExecutor() = 0;
   // The outputer of a command-line run, writing the run's lines to logFile.
-  virtual std::unique_ptr<TConvertOutputer> NewOutputer(const std::string& sessionFile, const std::string& logFile) = 0;
+  virtual std::unique_ptr<TConvertOutputer> NewOutputer(const std::string& sessionFile,
+                                                        const std::string& logFile) = 0;
 };
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory, public TSessionModelFactory {
-public:
+ public:
   ~TConvertSessionObjectFactory() override;
 
   // Fills the registries; called once right after construction (Create does it).
@@ -70,7 +71,8 @@ public:
   bool IsSessionFile(const std::string& fileName) override;
   std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName) override;
   std::unique_ptr<TSessionExecutor> NewExecutor() override;
-  std::unique_ptr<TConvertOutputer> NewOutputer(const std::string& sessionFile, const std::string& logFile) override;
+  std::unique_ptr<TConvertOutputer> NewOutputer(const std::string& sessionFile,
+                                                const std::string& logFile) override;
 
   // Registration, in this order, by Initialize.
   virtual void RegisterFileExtensions() = 0;
@@ -89,8 +91,10 @@ public:
   std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const std::string& sourceType);
   std::unique_ptr<TDestOptions> NewDestOptions(const std::string& destType);
   std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const std::string& destType);
-  virtual std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(const std::string& sourceType) = 0;
-  virtual std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const std::string& destType) = 0;
+  virtual std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(
+      const std::string& sourceType) = 0;
+  virtual std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(
+      const std::string& destType) = 0;
 
   std::string GetSourceTypeClass(const std::string& sourceType, const std::string& category) const;
   std::string GetDestTypeClass(const std::string& destType, const std::string& category) const;
@@ -138,7 +142,7 @@ public:
   // "UTableSourceOptions.TTableSourceOptions".
   static std::string QualifiedClassName(const std::string& registeredName);
 
-protected:
+ protected:
   void RegisterFileExtension(const std::string& ext, const std::string& convertType);
   void RegisterSessionFileSetting(const std::string& convertType, const TSessionFileSetting& setting);
   void RegisterFormClass(const std::string& name, const std::string& qualifiedClassName);
@@ -153,13 +157,14 @@ protected:
   std::unique_ptr<TObject> NewByName(const std::string& name, TFactoryCreateArgs args);
   std::unique_ptr<TObject> NewSourceTypeObject(const std::string& sourceType, const std::string& category);
 
-private:
+ private:
   using TTypeClassList = std::vector<std::pair<std::string, std::string>>;  // item type = class name
   using TTypeClassMap = std::map<std::string, TTypeClassList, TextLess>;    // category -> list
   static void AddTypeClasses(TTypeClassMap& map, const std::string& itemType,
-                             const std::vector<std::string>& categories, const std::vector<std::string>& classNames);
-  static std::string FindTypeClass(const TTypeClassMap& map, const std::string& type, const std::string& category,
-                                   const char* operation, const char* typeLabel);
+                             const std::vector<std::string>& categories,
+                             const std::vector<std::string>& classNames);
+  static std::string FindTypeClass(const TTypeClassMap& map, const std::string& type,
+                                   const std::string& category, const char* operation, const char* typeLabel);
 
   std::vector<std::pair<std::string, std::string>> extensions_;
   std::map<std::string, TSessionFileSetting, TextLess> fileSettings_;
@@ -170,7 +175,7 @@ private:
 
 // The product's factory: database-to-database sessions of the four kinds.
 class TDBToDBSessionObjectFactory : public TConvertSessionObjectFactory {
-public:
+ public:
   // A factory with its registries filled.
   static std::unique_ptr<TDBToDBSessionObjectFactory> Create();
 
@@ -179,8 +184,10 @@ public:
   void RegisterFormClasses() override {}
   void RegisterTypeClasses() override;
 
-  std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(const std::string& sourceType) override;
-  std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const std::string& destType) override;
+  std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(
+      const std::string& sourceType) override;
+  std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(
+      const std::string& destType) override;
   std::unique_ptr<TObject> NewWizardDlg(const std::string& itemType, const std::string& dlgType) override;
   std::unique_ptr<TObject> NewItemMapSourceColumnController(const std::string& sourceType) override;
   std::unique_ptr<TObject> NewItemMapDestColumnController(const std::string& destType) override;

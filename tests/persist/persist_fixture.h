@@ -28,7 +28,8 @@ inline TTableSourceOptions& TableSource(TConvertSession& s) {
   return dynamic_cast<TTableSourceOptions&>(*s.SourceSetOptions()->GetSourceOptions());
 }
 
-inline std::unique_ptr<TConvertSession> FilledSession(TConvertSessionObjectFactory& factory, const std::string& kind,
+inline std::unique_ptr<TConvertSession> FilledSession(TConvertSessionObjectFactory& factory,
+                                                      const std::string& kind,
                                                       const std::string& loadType = "Update") {
   auto s = factory.NewSession(TConvertTypeOptions::CreateFromConvertType(kind));
   TSourceOptions* source = s->SourceSetOptions()->GetSourceOptions();

@@ -27,7 +27,7 @@ std::string ErrorOf(const std::function<void()>& action) {
 }
 
 class SessionFactoryTest : public ::testing::Test {
-protected:
+ protected:
   TempDir dir;
   std::unique_ptr<TDBToDBSessionObjectFactory> factory = NewProductFactory();
 };
@@ -38,9 +38,9 @@ protected:
 // into an equal, unmodified session through the file's own kind detection.
 TEST_F(SessionFactoryTest, EveryKindSavesKeysInOrderAndLoadsBackEqual) {
   const std::vector<std::string> type = {"ConvertType", "SourceType", "DestType", "SourceStoreType"};
-  const std::vector<std::string> tableSource = {"Columns", "SelectedColumnNames", "MapColumns",
-                                                "SourceSchema", "ShowViews", "SourceTable"};
-  const std::vector<std::string> dest = {"DestSchema", "DestTable", "LoadType", "UpdateKey",
+  const std::vector<std::string> tableSource = {"Columns",      "SelectedColumnNames", "MapColumns",
+                                                "SourceSchema", "ShowViews",           "SourceTable"};
+  const std::vector<std::string> dest = {"DestSchema",    "DestTable",        "LoadType",  "UpdateKey",
                                          "SaveToSqlFile", "SqlToSqlEncoding", "DestFields"};
   const std::vector<std::string> tail = {"LoadRowsType", "LoadRows", "SkipRows", "ErrorsToAllow", "LogFile"};
   auto concat = [](std::initializer_list<std::vector<std::string>> parts) {
@@ -49,16 +49,18 @@ TEST_F(SessionFactoryTest, EveryKindSavesKeysInOrderAndLoadsBackEqual) {
     return all;
   };
   // The table source writes "SourceSchema" and "ShowViews" a second time: updated in place.
-  const std::vector<std::string> setSource = {"SourceSchema", "ShowViews",           "SelectedItems", "Columns",
+  const std::vector<std::string> setSource = {"SourceSchema",        "ShowViews",  "SelectedItems", "Columns",
                                               "SelectedColumnNames", "MapColumns", "SourceTable"};
   struct Case {
     std::string kind, ext;
     std::vector<std::string> keys;
   } cases[] = {
       {"TableToTable", ".uld", concat({type, tableSource, dest, tail})},
-      {"QueryToTable", ".ulq", concat({type, {"Columns", "SelectedColumnNames", "MapColumns", "Sql"}, dest, tail})},
+      {"QueryToTable", ".ulq",
+       concat({type, {"Columns", "SelectedColumnNames", "MapColumns", "Sql"}, dest, tail})},
       {"TableSetToTable", ".uls", concat({type, setSource, dest, tail})},
-      {"TableSetToTableSet", ".ula", concat({type, setSource, {"DestSchema", "LoadType", "TableMaps", "FieldsMaps"}, tail})},
+      {"TableSetToTableSet", ".ula",
+       concat({type, setSource, {"DestSchema", "LoadType", "TableMaps", "FieldsMaps"}, tail})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -135,7 +137,8 @@ TEST_F(SessionFactoryTest, HandWrittenAndOlderFilesLoad) {
 
   // Type keys in a "Convert" section name the kind; the models still read "Load" and stay blank.
   std::string convert = dir.File("convert.uld");
-  WriteFileText(convert, "[Convert]\r\nConvertType=QueryToTable\r\nSourceType=Query\r\nDestType=Table\r\nSql=x\r\n");
+  WriteFileText(convert,
+                "[Convert]\r\nConvertType=QueryToTable\r\nSourceType=Query\r\nDestType=Table\r\nSql=x\r\n");
   auto c = factory->LoadSession(convert);
   EXPECT_EQ(c->ConvertTypeOptions()->ConvertType, "QueryToTable");
   EXPECT_EQ(c->ConvertTypeOptions()->SourceType, "Query");
@@ -151,6 +154,10 @@ TEST_F(SessionFactoryTest, HandWrittenAndOlderFilesLoad) {
   auto e = factory->LoadSession(empty);
   EXPECT_EQ(e->ConvertTypeOptions()->ConvertType, "TableSetToTableSet");
   EXPECT_EQ(e->GetItemCount(), 0);
+  // A missing file is no error: a session of the extension's kind with every default.
+  auto missing = factory->LoadSession(dir.File("missing.ulq"));
+  EXPECT_EQ(missing->ConvertTypeOptions()->ConvertType, "QueryToTable");
+  EXPECT_EQ(missing->MiscOptions()->ErrorsToAllow, 50);
 }
 
 TEST_F(SessionFactoryTest, ModeChangeKeepsOlderUpdateKeyLine) {
@@ -174,9 +181,12 @@ TEST_F(SessionFactoryTest, SessionFileRecognitionAndTyping) {
     bool isSessionFile;
     const char* loadedType;
   } cases[] = {
-      {"a.uld", true, "TableToTable"},       {"a.ULD", false, "TableToTable"},
-      {"a.ulq", true, "QueryToTable"},       {"a.Uls", false, "TableSetToTable"},
-      {"a.ula", true, "TableSetToTableSet"}, {"dir.uld/a", false, nullptr},
+      {"a.uld", true, "TableToTable"},
+      {"a.ULD", false, "TableToTable"},
+      {"a.ulq", true, "QueryToTable"},
+      {"a.Uls", false, "TableSetToTable"},
+      {"a.ula", true, "TableSetToTableSet"},
+      {"dir.uld/a", false, nullptr},
       {"a.txt", false, nullptr},
   };
   for (const Case& c : cases) {
@@ -189,7 +199,8 @@ TEST_F(SessionFactoryTest, SessionFileRecognitionAndTyping) {
     } else {
       // Neither keys nor extension name a kind: the option creators refuse the empty type.
       EXPECT_EQ(ErrorOf([&] { factory->LoadSession(file); }),
-                "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: /SourceOptions");
+                "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
+                "/SourceOptions");
     }
   }
   EXPECT_EQ(factory->GetConvertTypeOfExt(".ULA"), "TableSetToTableSet");
@@ -245,13 +256,17 @@ TEST_F(SessionFactoryTest, ErrorMessages) {
     std::string message;
   } cases[] = {
       {[&] { factory->GetSourceTypeClass("Table", "Nothing"); },
-       "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error SourceType/ClassType: Table/Nothing"},
+       "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error SourceType/ClassType: "
+       "Table/Nothing"},
       {[&] { factory->GetSourceTypeClass("Xml", "SourceOptions"); },
-       "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: Xml/SourceOptions"},
+       "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
+       "Xml/SourceOptions"},
       {[&] { factory->GetDestTypeClass("Table", "Nothing"); },
-       "TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error DestType/ClassType: Table/Nothing"},
+       "TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error DestType/ClassType: "
+       "Table/Nothing"},
       {[&] { factory->GetDestTypeClass("Csv", "DestOptions"); },
-       "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: Csv/DestOptions"},
+       "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: "
+       "Csv/DestOptions"},
       {[&] { factory->NewSourceSetOptions(*odd); },
        "TConvertSessionObjectFactory.NewSourceSetOptions Error ConvertTypeOptions: " + odd->GetText()},
       {[&] { factory->NewDestSetOptions(*odd); },
@@ -276,7 +291,8 @@ TEST_F(SessionFactoryTest, ErrorMessages) {
          auto t = type("TableToQuery");
          factory->NewFieldMapController(*t);
        },
-       "TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: ConvertType: TableToQuery, "
+       "TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: ConvertType: "
+       "TableToQuery, "
        "SourceType: Table, DestType: Query, SourceStoreType: "},
       {[&] { factory->NewWizardDlg("Query", "Dest"); }, "Error ItemType/DlgType: Query/Dest"},
       // The user-interface classes arrive with the window; until then their creation fails by name.
@@ -285,7 +301,8 @@ TEST_F(SessionFactoryTest, ErrorMessages) {
          factory->NewConvertUIPackage(*t);
        },
        "Can not find class type: UBatchConvertUIPackage.TBatchConvertUIPackage"},
-      {[&] { factory->NewWizardDlg("TableSet", "Convert"); }, "Can not find class type: UOutputAllDlg.TOutputAllDlg"},
+      {[&] { factory->NewWizardDlg("TableSet", "Convert"); },
+       "Can not find class type: UOutputAllDlg.TOutputAllDlg"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.action), c.message);
 }
@@ -294,7 +311,7 @@ namespace {
 
 // A wizard-side class as the window would register it: keeps what the factory hands it.
 class TRecordingUIObject : public TObject, public TFactoryCreatedObject {
-public:
+ public:
   std::string ItemType, SetType;
   std::unique_ptr<TObject> Inner;
   void InitCreated(TFactoryCreateArgs& args) override {
@@ -307,10 +324,9 @@ public:
 }  // namespace
 
 TEST_F(SessionFactoryTest, WizardObjectsAreCreatedByRegisteredNameAroundTheirInnerParts) {
-  for (const char* name : {"UShowDataSourceUIPackage.TShowDataSourceUIPackage",
-                           "UQuerySourceUIPackage.TQuerySourceUIPackage",
-                           "UNItemSourceSetUIPackage.TNItemSourceSetUIPackage",
-                           "USchemaChoiceUIPackage.TSchemaChoiceUIPackage"})
+  for (const char* name :
+       {"UShowDataSourceUIPackage.TShowDataSourceUIPackage", "UQuerySourceUIPackage.TQuerySourceUIPackage",
+        "UNItemSourceSetUIPackage.TNItemSourceSetUIPackage", "USchemaChoiceUIPackage.TSchemaChoiceUIPackage"})
     TRttiUtil::RegisterClassType<TRecordingUIObject>(name);
 
   // The data-view wrapper of the query page holds the plain query page, made for "Query_Origin".

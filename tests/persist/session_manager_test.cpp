@@ -1,8 +1,9 @@
+#include "persist/session_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "persist/session_manager.h"
 #include "persist_fixture.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -15,7 +16,7 @@ using TButton = THeadlessSessionUserDialogs::TButton;
 namespace {
 
 class SessionManagerTest : public ::testing::Test {
-protected:
+ protected:
   TempDir dir;
   std::unique_ptr<TDBToDBSessionObjectFactory> factory = NewProductFactory();
   THeadlessSessionUserDialogs dialogs;
@@ -29,7 +30,7 @@ protected:
 
 // Stands in for the wizard's pages.
 class TFakeFormMapper : public TSessionFormMapper {
-public:
+ public:
   bool Valid = true;
   bool ThrowOnFormToSession = false;
   std::vector<std::string> Calls;
@@ -97,8 +98,8 @@ TEST_F(SessionManagerTest, SaveDialogCompletesNamesAndKeepsDialogOpenOnBadInput)
   EXPECT_TRUE(manager.SaveSession(s.get()));
   ASSERT_EQ(dialogs.Messages.size(), 2u);
   EXPECT_EQ(dialogs.Messages[0], "Please choose/enter Sessoin file.");
-  EXPECT_EQ(dialogs.Messages[1],
-            "Can not create Session file \"" + blocked + "\": No such file or directory, please select another file.");
+  EXPECT_EQ(dialogs.Messages[1], "Can not create Session file \"" + blocked +
+                                     "\": No such file or directory, please select another file.");
   EXPECT_EQ(s->FileName, docs + "my_session.uld");
   EXPECT_EQ(TIniFile(s->FileName).ReadString("Load", "ConvertType", ""), "TableToTable");
   EXPECT_TRUE(dialogs.BatchFileRequests.empty());

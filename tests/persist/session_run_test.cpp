@@ -22,7 +22,7 @@ using namespace pelmora::test;
 namespace {
 
 class SessionRunTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     RegisterSqliteDBClasses();
     RegisterPostgresDBClasses();
@@ -34,11 +34,12 @@ protected:
     factory = NewProductFactory();
 
     sqlite = dir.File("source.db");
-    SqliteExec(sqlite,
-               "create table people (id integer primary key, name text, born text);"
-               "insert into people values (1, 'Ann', '1990-02-03'), (2, 'Bo \"B\"', NULL), (3, '', '2001-12-31');"
-               "create table pets (id integer, kind text);"
-               "insert into pets values (7, 'cat'), (8, 'dog');");
+    SqliteExec(
+        sqlite,
+        "create table people (id integer primary key, name text, born text);"
+        "insert into people values (1, 'Ann', '1990-02-03'), (2, 'Bo \"B\"', NULL), (3, '', '2001-12-31');"
+        "create table pets (id integer, kind text);"
+        "insert into pets values (7, 'cat'), (8, 'dog');");
     source = std::make_unique<TDBObjectFactory>("Sqlite");
     source->GetConnection()->SetDatabase(sqlite);
     source->GetConnection()->Connect();
@@ -93,18 +94,24 @@ protected:
 }  // namespace
 
 TEST_F(SessionRunTest, HandWrittenTableSessionWithOlderKeysRuns) {
-  PgExec("create table " + schema + ".people (pid integer primary key, full_name text, born date);"
-         "insert into " + schema + ".people values (99, 'old', null);");
+  PgExec("create table " + schema +
+         ".people (pid integer primary key, full_name text, born date);"
+         "insert into " +
+         schema + ".people values (99, 'old', null);");
   std::string file = dir.File("people.uld");
   std::string log = dir.File("run.log");
   // Older "Schema"/"Table" keys name both sides' table; "Fields" is the older "DestFields".
-  WriteFileText(file, "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
-                      "SourceSchema=main\r\nTable=people\r\nDestSchema=" + schema + "\r\nDestTable=people\r\n"
-                      "LoadType=1\r\nFields=pid;integer;;|full_name;text;;|born;date;yyyy-mm-dd;\r\n"
-                      "ErrorsToAllow=5\r\n");
+  WriteFileText(file,
+                "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+                "SourceSchema=main\r\nTable=people\r\nDestSchema=" +
+                    schema +
+                    "\r\nDestTable=people\r\n"
+                    "LoadType=1\r\nFields=pid;integer;;|full_name;text;;|born;date;yyyy-mm-dd;\r\n"
+                    "ErrorsToAllow=5\r\n");
   ASSERT_TRUE(RunFile(file, log)) << ReadFileText(log);
   EXPECT_EQ(PgScalar("select string_agg(pid || ':' || coalesce(full_name, '<null>') || ':' || "
-                     "coalesce(born::text, '<null>'), ',' order by pid) from " + schema + ".people"),
+                     "coalesce(born::text, '<null>'), ',' order by pid) from " +
+                     schema + ".people"),
             "1:Ann:1990-02-03,2:Bo \"B\":<null>,3::2001-12-31");
   EXPECT_NE(ReadFileText(log).find("3 records"), std::string::npos) << ReadFileText(log);
 }
