@@ -10,6 +10,7 @@
 #include "platform/strings.h"
 #include "run/outputer.h"
 #include "session/convert_session.h"
+#include "session/source_options.h"
 
 namespace pelmora {
 
@@ -140,7 +141,7 @@ void TConvertSessionExecutor::RunItems() {
     try {
       session_->ConfigOne(i);
       // Taken once the item is current: before, the set still shows the previous item.
-      title = session_->GetSourceItemCaption();
+      if (TSourceOptions* source = session_->SourceSetOptions()->GetSourceOptions()) title = source->ItemTitle;
     } catch (const std::exception& e) {
       title = "Item on index: " + std::to_string(i);
       ItemFailure("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what(), title, false);
