@@ -160,7 +160,7 @@ protected:
     for (int i = 1; i <= 100; ++i) sql += "insert into " + T("big") + " values (" + std::to_string(i) + ",'n');";
     sql += "create table " + T("nulls") + " (id integer, name text);";
     sql += "insert into " + T("nulls") + " values (1,NULL),(2,''),(3,'NULL'),(4,'bad'),(5,'x');";
-    test::SqliteExec(file_, sql);
+    test::SqliteExec(file_, "begin;" + sql + "commit;");
     db_ = std::make_unique<TDBObjectFactory>("Sqlite");
     db_->GetConnection()->SetDatabase(file_);
     db_->GetConnection()->Connect();
