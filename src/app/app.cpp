@@ -10,6 +10,7 @@
 #include "app/app_objects.h"
 #include "app/app_settings.h"
 #include "app/class_init.h"
+#include "app/command_line.h"
 #include "app/gui_application.h"
 #include "log/debug_helper.h"
 #include "log/error_report.h"
@@ -147,9 +148,11 @@ int TApp::Run() {
     try {
       RunCommandLine();
     } catch (const std::exception& e) {
+      // Logged and swallowed as before, but a calling script must not read it as success.
       TLog::GetLogger()->Debug(e.what());
+      return StartupFailedExitCode;
     }
-    return 0;
+    return commandLineExitCode_;
   }
   SetGUIMode(true);
   AttachExceptionLog();
@@ -311,9 +314,15 @@ TDBLogonOption* TDBConvertApp::GetSourceLogonOption() const { return LogonOption
 TDBLogonOption* TDBConvertApp::GetTargetLogonOption() const { return LogonOptionOf(TargetObjectFactory()); }
 
 bool TDBConvertApp::RunCommandLine() {
-  // The command-line processor is not part of the build yet: nothing is run.
-  TLog::GetLogger()->Debug("TDBConvertApp.RunCommandLine: no command-line processor in this build");
-  return false;
+  TDBConvertCmdLineProcessor processor;
+  processor.SessionObjectFactory = SessionObjectFactory();
+  processor.SourceObjectFactory = SourceObjectFactory();
+  processor.TargetObjectFactory = TargetObjectFactory();
+  processor.SourceConvertObjectFactory = SourceConvertObjectFactory();
+  processor.TargetConvertObjectFactory = TargetConvertObjectFactory();
+  const bool ok = processor.Execute(Params());
+  commandLineExitCode_ = processor.ExitCode();
+  return ok;
 }
 
 std::string TDBConvertApp::GetSystemInfo() const {

@@ -56,11 +56,14 @@ public:
   static std::string AppNameFromPath(const std::string& path);
 
   bool IsGUIMode() const { return isGUIMode_; }
+  // The exit code a command-line run ends with (see command_line.h); 0 in window mode.
+  int CommandLineExitCode() const { return commandLineExitCode_; }
   // The exception log's appender; exists only while window mode runs.
   TFileLogAppender* ExceptionLogAppender() const { return exceptionLogAppender_.get(); }
 
   virtual bool IsCommandLineMode() const;
-  // Runs the chosen mode; returns the process exit code.
+  // Runs the chosen mode; returns the process exit code: CommandLineExitCode after a command-line
+  // run (StartupFailedExitCode when an exception escaped it), 0 after window mode.
   virtual int Run();
   virtual bool RunCommandLine();
   virtual void RunGUI() = 0;
@@ -82,6 +85,8 @@ protected:
   void SetGUIMode(bool value);
   void AttachExceptionLog();
   void DetachExceptionLog();
+  // Set by RunCommandLine: how the command-line run went.
+  int commandLineExitCode_ = 0;
   // The process-wide holder of the application object (TPelmora::Instance fills it).
   static std::unique_ptr<TApp>& Holder();
   // Frees the application object (after its Finalize).

@@ -2,6 +2,7 @@
 
 #include "db/db_logon.h"
 #include "db/object_factory.h"
+#include "persist/batch_file.h"
 #include "persist/session_manager.h"
 #include "persist/session_object_factory.h"
 #include "platform/uni_connection.h"
@@ -9,14 +10,15 @@
 
 namespace pelmora {
 
-// Not yet in the build: the logon batch-file creator (persist). Until it arrives its creator gives
-// no object, and the application runs without it; every owner and reader handles "none".
 TOwned<TSessionObjectFactory> NewDBToDBSessionObjectFactory() {
   return Own(std::unique_ptr<TSessionObjectFactory>(TDBToDBSessionObjectFactory::Create()));
 }
 
-TOwned<TLogonBatchFileCreator> NewLogonBatchFileCreator(TDBLogonOption*, TDBLogonOption*) {
-  return NoObject<TLogonBatchFileCreator>();
+TOwned<TLogonBatchFileCreator> NewLogonBatchFileCreator(TDBLogonOption* source, TDBLogonOption* target) {
+  auto creator = std::make_unique<TLogonBatchFileCreator>();
+  creator->SourceLogonOption = source;
+  creator->TargetLogonOption = target;
+  return Own(std::move(creator));
 }
 
 TOwned<TSessionManager> NewSessionManager(TLogonBatchFileCreator* creator) {

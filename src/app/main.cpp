@@ -1,7 +1,9 @@
 // Program entry: the single application object runs and the process ends.
 #include <exception>
+#include <iostream>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "platform/error.h"
 #ifdef PELMORA_WITH_UI
 #include "ui/main/window_class_init.h"
@@ -10,6 +12,8 @@
 int main(int argc, char** argv) {
   using namespace pelmora;
   TApp::SetCommandLine(argc, argv);
+  // --help and --version answer before anything starts: no logon, no log.
+  if (std::optional<int> code = RunInfoOption(TApp::Params(), std::cout)) return *code;
   try {
     InitializeProgram();
 #ifdef PELMORA_WITH_UI

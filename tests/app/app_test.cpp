@@ -92,7 +92,8 @@ TEST(App, CommandLineRunLivesOnceAndEndsQuietly) {
   EXPECT_THROW(TTestApp(), ESilentAbort);  // a second application object cannot exist
   EXPECT_EQ(GlobalStore().App, &app);
 
-  EXPECT_EQ(app.Run(), 0);
+  // Nothing to log on with: the run ends at the logon, and its exit code says so.
+  EXPECT_EQ(app.Run(), 3);
   EXPECT_FALSE(TApp::Exists());  // Run freed it
   EXPECT_EQ(GlobalStore().App, nullptr);
   EXPECT_EQ(GlobalStore().SourceObjectFactory, nullptr);
@@ -110,7 +111,7 @@ TEST(App, ExceptionOfTheCommandLineRunIsLoggedAndSwallowed) {
   {
     TTestApp app;
     app.commandLine = []() -> bool { throw EPelmoraError("Session file is missing"); };
-    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.Run(), TApp::StartupFailedExitCode);  // swallowed, but not reported as success
     EXPECT_FALSE(app.IsGUIMode());
   }
   EXPECT_NE(TDebugHelper::GetLogText().find("[debug]\tSession file is missing\r\n"), std::string::npos);
@@ -235,13 +236,13 @@ int RunProgram(const std::vector<std::string>& params, const std::vector<std::pa
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(AppProcess, AnyParameterRunsWithoutWindowAndExitsZero) {
+TEST(AppProcess, AnyParameterRunsWithoutWindow) {
   // No display at all and a window system that would fail at once: a window would not go unnoticed.
   const std::vector<std::string> noDisplay{"DISPLAY", "WAYLAND_DISPLAY"};
   const std::vector<std::pair<std::string, std::string>> env{{"QT_QPA_PLATFORM", "xcb"}};
   for (std::string param : {"nothing-recognises-this", "session=missing.uld"}) {
     SCOPED_TRACE(param);
-    EXPECT_EQ(RunProgram({param}, env, noDisplay, 60), 0);
+    EXPECT_EQ(RunProgram({param}, env, noDisplay, 60), 3);  // no logon parameters: logon failed
   }
   EXPECT_FALSE(std::filesystem::exists(ApplicationDataFolder() + "/pelmora/exception.log"));
   EXPECT_FALSE(std::filesystem::exists(ApplicationDataFolder() + "/pelmora"));

@@ -1,0 +1,459 @@
+#include "app/command_line.h"
+
+#include <filesystem>
+#include <iostream>
+#include <ostream>
+#include <utility>
+
+#include "app/terminal_report.h"
+#include "db/db_logon.h"
+#include "db/object_factory.h"
+#include "db/sql_executor.h"
+#include "log/log.h"
+#include "log/log_appenders.h"
+#include "persist/session_object_factory.h"
+#include "platform/error.h"
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
+#include "platform/strings.h"
+#include "run/convert_status.h"
+#include "run/outputer.h"
+#include "run/session_executor.h"
+#include "session/convert_session.h"
+
+#ifndef PELMORA_VERSION
+#define PELMORA_VERSION "0"
+#endif
+
+namespace pelmora {
+
+namespace {
+
+bool FileExists(const std::string& fileName) {
+  std::error_code ec;
+  return !fileName.empty() && std::filesystem::exists(fileName, ec);
+}
+
+bool FileHasSection(const std::string& fileName, const std::string& section) {
+  return FileExists(fileName) && TIniFile(fileName).SectionExists(section);
+}
+
+std::string WithoutByteOrderMark(std::string text) {
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  return text;
+}
+
+// The lines of a text file as a string list reads them: LF or CR LF ends a line, and a final line
+// break does not start another (empty) line.
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Logging must not end the run's bookkeeping: a log file that cannot be written is reported once on
+// standard error (it would otherwise fail silently) and the run's exit code says the rest.
+void SafeLog(TLogger* logger, TLogLevel level, const std::string& text) {
+  try {
+    logger->Log(level, text);
+  } catch (const std::exception& e) {
+    static bool reported = false;
+    if (!reported) std::cerr << "pelmora: " << e.what() << std::endl;
+    reported = true;
+  }
+}
+
+// The command line's convert outputer: the session factory's log outputer does the logging; this
+// wrapper adds the live progress line and notes what the exit code needs of each item.
+class TCmdLineConvertOutputer : public TConvertOutputer {
+public:
+  struct TItemStats {
+    bool Ran = false;
+    bool StoppedEarly = false;  // the error limit ended the item
+    int Rejected = 0;
+    double ElapsedMs = 0;
+  };
+
+  TCmdLineConvertOutputer(std::unique_ptr<TConvertOutputer> inner, TConvertSession* session, TTerminalReport* terminal)
+      : inner_(std::move(inner)), session_(session), terminal_(terminal) {
+    LogFile = inner_->LogFile;
+  }
+
+  // Taken by the batch outputer when the executor reports the item.
+  TItemStats TakeItemStats() { return std::exchange(pending_, TItemStats{}); }
+
+  void Bind() override {
+    inner_->SetStatus(status_);
+    TConvertOutputer::Bind();  // the status's events come here and are passed on
+  }
+  void Clear() override { inner_->Clear(); }
+  void Output(const std::string& text) override { inner_->Output(text); }
+
+  void DoError() override { inner_->DoError(); }
+  void DoMessage() override {
+    inner_->DoMessage();
+    if (!status_->StopMessage.empty()) pending_.StoppedEarly = true;
+  }
+  void DoStart() override {
+    inner_->DoStart();
+    pending_ = TItemStats{};
+    pending_.Ran = true;
+    if (terminal_) {
+      std::string name;
+      try {
+        name = session_->GetSourceItemCaption();
+      } catch (const std::exception&) {
+      }
+      terminal_->ItemStart(name, status_->TotalRows);
+    }
+  }
+  void DoProgress() override {
+    inner_->DoProgress();
+    if (terminal_) terminal_->ItemProgress(status_->ConvertedRows, status_->Elapsed());
+  }
+  void DoEnd() override {
+    inner_->DoEnd();
+    pending_.Rejected = status_->ErrorCount;
+    pending_.ElapsedMs = status_->EndTick - status_->StartTick;
+    if (terminal_) terminal_->ItemEnd();
+  }
+
+private:
+  std::unique_ptr<TConvertOutputer> inner_;
+  TConvertSession* session_;
+  TTerminalReport* terminal_;
+  TItemStats pending_;
+};
+
+// Collects the result of every item of one session run.
+class TCmdLineBatchOutputer : public TBatchOutputer {
+public:
+  TCmdLineBatchOutputer(TCmdLineConvertOutputer& convertOutputer, TTerminalReport* terminal)
+      : convertOutputer_(convertOutputer), terminal_(terminal) {}
+
+  int ExitCode() const { return exitCode_; }
+  void Flush() {
+    if (open_ && terminal_) terminal_->AddItemResult(item_);
+    open_ = false;
+  }
+
+  // The executor reports an item's name first, then its result, rows and target.
+  void SetItemName(const std::string& name) override {
+    Flush();
+    TCmdLineConvertOutputer::TItemStats stats = convertOutputer_.TakeItemStats();
+    item_ = TTerminalReport::TItemResult{};
+    item_.Name = name;
+    item_.Rejected = stats.Rejected;
+    item_.ElapsedMs = stats.ElapsedMs;
+    stoppedEarly_ = stats.StoppedEarly;
+    open_ = true;
+  }
+  void SetResult(const std::string& text) override {
+    item_.Result = text;
+    if (text == "Failed" || stoppedEarly_)
+      Report(ecItemFailed);
+    else if (text != "Success" || item_.Rejected > 0)
+      Report(ecRowsRejected);
+  }
+  void SetRowCount(int count) override { item_.Rows = count; }
+  void SetTargetName(const std::string& name) override { item_.Target = name; }
+  void Reset() override {}
+  void SetItemCount(int) override {}
+  void Finish(int) override { Flush(); }
+  void ShowWarning(const std::string&) override {}
+
+  void Report(int code) {
+    if (code != ecSuccess && (exitCode_ == ecSuccess || code < exitCode_)) exitCode_ = code;
+  }
+
+private:
+  TCmdLineConvertOutputer& convertOutputer_;
+  TTerminalReport* terminal_;
+  TTerminalReport::TItemResult item_;
+  bool open_ = false;
+  bool stoppedEarly_ = false;
+  int exitCode_ = ecSuccess;
+};
+
+}  // namespace
+
+// ---- information options ---------------------------------------------------------------------
+
+std::string UsageText() {
+  return R"(Usage:
+  pelmora                                        open the main window
+  pelmora session=FILE [logfile=LOG] [LOGON...]  run a session file
+  pelmora workspace=LIST [logfile=LOG] [LOGON...]
+  pelmora source_sql=FILE|dest_sql=FILE|sql=FILE [logfile=LOG] LOGON...
+
+Parameters are name=value pairs; names are compared without regard to case.
+  session=FILE     session file to run (.uld, .ulq, .uls, .ula); without logon parameters
+                   its "SourceDB" and "TargetDB" sections give the logon
+  workspace=LIST   text file naming one session file per line (preferred to session)
+  source_sql=FILE  SQL script to run on the source (SQLite) database
+  dest_sql=FILE    SQL script to run on the target (PostgreSQL) database
+  sql=FILE         SQL script to run on the source database
+  logfile=FILE     log of the run; no log is written without it
+
+Logon parameters (any of them logs on both databases from the command line):
+  sqlite_database, sqlite_password, sqlite_unicode
+  postgres_server, postgres_port, postgres_database, postgres_username,
+  postgres_password, postgres_unicode
+  database, server, port, username, password, unicode (for both databases)
+
+Options:
+  -h, --help       show this text
+  --version        show the version
+
+Exit codes:
+  0  everything requested ran without error
+  1  the program could not start, or the run stopped on an unexpected error
+  2  unknown option
+  3  logon failed (nothing was run)
+  4  a workspace, session or SQL file is missing or cannot be used
+  5  an item of a session, a session run or an SQL statement failed
+  6  rows were rejected (see the rejected-rows file named in the log)
+  When several apply, the lowest non-zero code is returned.
+
+Example:
+  pelmora session=/data/nightly.ula logfile=/data/nightly.log \
+          sqlite_database=/data/shop.db postgres_server=127.0.0.1 postgres_port=5432 \
+          postgres_database=dw postgres_username=loader postgres_password=secret
+)";
+}
+
+std::optional<int> RunInfoOption(const std::vector<std::string>& params, std::ostream& out) {
+  for (const std::string& p : params) {
+    if (p == "--help" || p == "-h") {
+      out << UsageText();
+      return ecSuccess;
+    }
+  }
+  for (const std::string& p : params) {
+    if (p == "--version") {
+      out << "pelmora " << PELMORA_VERSION << "\n";
+      return ecSuccess;
+    }
+  }
+  // Parameters are name=value; an argument that looks like an option is a mistake, not a request.
+  for (const std::string& p : params) {
+    if (!p.empty() && p[0] == '-') {
+      std::cerr << "pelmora: unknown option: " << p << "\nTry 'pelmora --help'.\n";
+      return ecUsage;
+    }
+  }
+  return std::nullopt;
+}
+
+// ---- TCmdLineProcessor -----------------------------------------------------------------------
+
+TCmdLineProcessor::TCmdLineProcessor() : Logger(TLog::GetLogger("cmdline")) {}
+
+TCmdLineProcessor::~TCmdLineProcessor() {
+  if (terminalAppender_) Logger->RemoveAppender(terminalAppender_.get());
+  if (logAppender_) Logger->RemoveAppender(logAppender_.get());
+}
+
+void TCmdLineProcessor::ReportExitCode(int code) {
+  if (code != ecSuccess && (exitCode_ == ecSuccess || code < exitCode_)) exitCode_ = code;
+}
+
+bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  Params = args;
+  LogFile = CmdLineValue(Params, "logfile");
+  terminal_ = TTerminalReport::ForStandardError();
+  if (terminal_) {
+    // First, so the person at the terminal sees an error even when the log file cannot take it.
+    terminalAppender_ = std::make_unique<TTerminalErrorAppender>(*terminal_);
+    Logger->AddAppender(terminalAppender_.get());
+  }
+  logAppender_ = std::make_unique<TFileLogAppender>(LogFile);
+  logAppender_->SetLevelInfo();
+  Logger->AddAppender(logAppender_.get());
+  return true;
+}
+
+bool TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
+  if (!ParseParams(args)) return false;
+  try {
+    return Process();
+  } catch (const std::exception& e) {
+    SafeLog(Logger, llError, e.what());
+    ReportExitCode(ecInternalError);
+    return false;
+  }
+}
+
+// ---- TDBConvertCmdLineProcessor --------------------------------------------------------------
+
+bool TDBConvertCmdLineProcessor::HasDBParams() const {
+  for (const std::string& p : Params) {
+    std::string name = LowerCase(p.substr(0, p.find('=')));
+    if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool TDBConvertCmdLineProcessor::LogonSource() {
+  TDBLogon* logon = SourceObjectFactory->GetLogon();
+  if (HasDBParams()) return logon->LogonByCmdLine(Params);
+  if (FileHasSection(SessionFile, "SourceDB")) return logon->LogonByIni(SessionFile, "SourceDB");
+  if (TargetObjectFactory == SourceObjectFactory && FileHasSection(SessionFile, "TargetDB"))
+    return logon->LogonByIni(SessionFile, "TargetDB");
+  SafeLog(Logger, llError, "Can not logon Source DB, no cmd params, no ini values.");
+  return false;
+}
+
+bool TDBConvertCmdLineProcessor::LogonTarget() {
+  TDBLogon* logon = TargetObjectFactory->GetLogon();
+  if (HasDBParams()) return logon->LogonByCmdLine(Params);
+  if (FileHasSection(SessionFile, "TargetDB")) return logon->LogonByIni(SessionFile, "TargetDB");
+  SafeLog(Logger, llError, "Can not logon Target DB, no cmd params, no ini values.");
+  return false;
+}
+
+bool TDBConvertCmdLineProcessor::Logon() {
+  try {
+    if (SourceObjectFactory && !LogonSource()) return false;
+    if (TargetObjectFactory && TargetObjectFactory != SourceObjectFactory && !LogonTarget()) return false;
+    return true;
+  } catch (const std::exception& e) {
+    SafeLog(Logger, llError, e.what());
+    return false;
+  }
+}
+
+bool TDBConvertCmdLineProcessor::Process() {
+  SessionFile = CmdLineValue(Params, "session");
+  if (!Logon()) {
+    ReportExitCode(ecLogonFailed);
+    return false;
+  }
+  WorkspaceFile = CmdLineValue(Params, "workspace");
+  if (!WorkspaceFile.empty()) {
+    RunWorkspace();
+  } else if (!SessionFile.empty()) {
+    RunSession();
+  } else {
+    static const std::pair<const char*, const char*> sqlParams[] = {
+        {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+    for (auto [name, target] : sqlParams) {
+      SqlFile = CmdLineValue(Params, name);
+      if (SqlFile.empty()) continue;
+      SqlTarget = target;
+      RunSqlFile();
+      break;
+    }
+  }
+  return ExitCode() == ecSuccess;
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace() {
+  if (!FileExists(WorkspaceFile)) {
+    SafeLog(Logger, llError, "workspace file: " + WorkspaceFile + " not exists.");
+    ReportExitCode(ecFileInvalid);
+    return;
+  }
+  SafeLog(Logger, llInfo, WorkspaceFile);
+  std::optional<std::string> text = ReadWholeFile(WorkspaceFile);
+  for (const std::string& line : TextLines(WithoutByteOrderMark(text.value_or("")))) {
+    SessionFile = line;
+    RunSession();
+  }
+}
+
+void TDBConvertCmdLineProcessor::RunSession() {
+  if (!FileExists(SessionFile)) {
+    SafeLog(Logger, llError, "session file: " + SessionFile + " not exists.");
+    // A blank line of a workspace names no session: logged as always, but nothing was missed.
+    if (!Trim(SessionFile).empty()) ReportExitCode(ecFileInvalid);
+    return;
+  }
+  SafeLog(Logger, llInfo, SessionFile);
+  if (!SessionObjectFactory || !SessionObjectFactory->IsSessionFile(SessionFile)) {
+    SafeLog(Logger, llError, "invalid session file: " + SessionFile);
+    ReportExitCode(ecFileInvalid);
+    return;
+  }
+  TConvertSessionCmdHandler handler;
+  handler.SessionObjectFactory = SessionObjectFactory;
+  handler.Terminal = Terminal();
+  try {
+    ReportExitCode(handler.Run(SessionFile, LogFile));
+  } catch (const std::exception& e) {
+    // One session that cannot run must not keep the rest of a workspace from running.
+    SafeLog(Logger, llError, e.what());
+    ReportExitCode(ecInternalError);
+  }
+}
+
+void TDBConvertCmdLineProcessor::RunSqlFile() {
+  TDBObjectFactory* factory = SqlTarget == "source" ? SourceObjectFactory
+                              : SqlTarget == "dest" ? TargetObjectFactory
+                              : SourceObjectFactory ? SourceObjectFactory
+                                                    : TargetObjectFactory;
+  if (!factory) {
+    SafeLog(Logger, llError, "can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+    ReportExitCode(ecUsage);
+    return;
+  }
+  SafeLog(Logger, llInfo, "start execute sql.");
+  try {
+    std::unique_ptr<TUniSqlExecutor> executor = TDBObjectFactory::CreateSqlExecutor(factory->GetConnection());
+    std::optional<std::string> text = ReadWholeFile(SqlFile);
+    if (!text) {
+      ReportExitCode(ecFileInvalid);
+      throw EPelmoraError("Cannot open file \"" + SqlFile + "\". No such file or directory");
+    }
+    SafeLog(Logger, llInfo, *text);
+    if (!executor->Execute(WithoutByteOrderMark(*text))) ReportExitCode(ecItemFailed);
+  } catch (const EDatabaseError& e) {
+    SafeLog(Logger, llError,
+            "Run sql error: " + (e.Statement().empty() ? e.DBMessage() : e.Statement() + "\r\n" + e.DBMessage()));
+    SafeLog(Logger, llError, std::string("exception: ") + e.what());
+    ReportExitCode(ecItemFailed);
+  } catch (const std::exception& e) {
+    SafeLog(Logger, llError, std::string("exception: ") + e.what());
+    ReportExitCode(ecItemFailed);
+  }
+  SafeLog(Logger, llInfo, "end execute sql.");
+}
+
+// ---- TConvertSessionCmdHandler ---------------------------------------------------------------
+
+int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
+  std::unique_ptr<TConvertSession> session;
+  try {
+    session = SessionObjectFactory->LoadSession(sessionFile);
+  } catch (const std::exception& e) {
+    SafeLog(TLog::GetLogger("cmdline"), llError, e.what());
+    return ecFileInvalid;
+  }
+  if (!session) {
+    SafeLog(TLog::GetLogger("cmdline"), llError, "invalid session file: " + sessionFile);
+    return ecFileInvalid;
+  }
+  TCmdLineConvertOutputer outputer(SessionObjectFactory->NewOutputer(sessionFile, logFile), session.get(), Terminal);
+  TCmdLineBatchOutputer batchOutputer(outputer, Terminal);
+  std::unique_ptr<TSessionExecutor> executor = SessionObjectFactory->NewExecutor();
+  executor->SetSession(session.get());
+  executor->SetOutputer(&outputer);
+  if (auto* convertExecutor = dynamic_cast<TConvertSessionExecutor*>(executor.get()))
+    convertExecutor->SetBatchOutputer(&batchOutputer);
+  const bool ok = executor->Execute();
+  batchOutputer.Flush();
+  if (!ok) batchOutputer.Report(ecItemFailed);
+  if (Terminal) Terminal->PrintSummary(sessionFile);
+  return batchOutputer.ExitCode();
+}
+
+}  // namespace pelmora

@@ -1,0 +1,64 @@
+#pragma once
+// What a command-line run shows a person at a terminal: a live progress line per item and, at the
+// end of each session, a summary of its items; errors logged to the "cmdline" log are echoed too.
+// It writes only to standard error and only when that is a terminal; the log file never sees it.
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "log/log.h"
+
+namespace pelmora {
+
+class TTerminalReport {
+public:
+  struct TItemResult {
+    std::string Name;
+    std::string Result;  // "Success", "Partly" or "Failed"
+    int Rows = 0;
+    int Rejected = 0;
+    double ElapsedMs = 0;
+    std::string Target;
+  };
+
+  // out receives the report; minIntervalMs limits how often the progress line is redrawn.
+  explicit TTerminalReport(std::ostream& out, double minIntervalMs = 100);
+  ~TTerminalReport();
+  // A report on standard error, or null when standard error is not a terminal.
+  static std::unique_ptr<TTerminalReport> ForStandardError();
+
+  void ItemStart(const std::string& name, int totalRows);
+  // Redraws the progress line: name, rows done of total, rows per second, remaining time.
+  void ItemProgress(int done, double elapsedMs);
+  // Clears the progress line.
+  void ItemEnd();
+  void AddItemResult(const TItemResult& item);
+  // Prints "Session: <file>" and one line per item recorded since the last summary.
+  void PrintSummary(const std::string& sessionFile);
+  void Error(const std::string& message);
+
+  // The progress line's text (without the redraw control characters).
+  static std::string ProgressText(const std::string& name, int done, int total, double elapsedMs);
+
+private:
+  std::ostream& out_;
+  double minIntervalMs_;
+  double lastDraw_ = -1e18;
+  bool lineOpen_ = false;
+  std::string itemName_;
+  int total_ = 0;
+  std::vector<TItemResult> items_;
+};
+
+// Echoes error-level messages of a logger to the terminal report, without their level prefix.
+class TTerminalErrorAppender : public TLogAppender {
+public:
+  explicit TTerminalErrorAppender(TTerminalReport& report) : report_(report) { SetLevelError(); }
+  void Append(const std::string& text) override;
+
+private:
+  TTerminalReport& report_;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,215 @@
+// Command-line runs of session files and workspaces through the real program.
+#include <filesystem>
+
+#include "cli_fixture.h"
+#include "db/logon_option.h"
+#include "persist/batch_file.h"
+
+namespace pelmora::test {
+namespace {
+
+TEST_F(CliTest, SessionWithLogonParametersCopiesTheTables) {
+  const std::string session = WriteCopyAllSession("copy all.ula");
+  const std::string log = dir.File("run.log");
+  TProgramResult r = RunPelmora(With({"SESSION=" + session, "logfile=" + log}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 0) << ReadFileText(log);
+  EXPECT_EQ(Count("customers"), "3");
+  EXPECT_EQ(PgScalar("select name from " + schema + ".customers where id = 2"), "Björn \"B\"");
+  EXPECT_EQ(Count("orders"), "2");
+  const auto lines = LogLines(log);
+  EXPECT_TRUE(HasLine(lines, "[info]\t" + session)) << ReadFileText(log);
+  EXPECT_TRUE(HasLine(lines, "Total Convert Records: 5"));
+  EXPECT_TRUE(HasLine(lines, "Succeeded 2 tables"));
+  // Nothing on standard output or error when they are no terminal.
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, "");
+}
+
+TEST_F(CliTest, SessionLogsOnFromItsOwnSections) {
+  const std::string session = WriteCopyAllSession("nightly.ula");
+  const PgTestConfig& pg = PgConfig();
+  TSqliteDBLogonOption source;
+  source.Database = sqlite;
+  TPostgresDBLogonOption target;
+  target.Server = pg.host, target.Port = pg.port, target.Database = pg.database;
+  target.Username = pg.user, target.Password = pg.password;
+  source.SaveToIni(session, "SourceDB");
+
+  // Only the source's section: the target has nothing to log on with, and nothing runs.
+  const std::string log = dir.File("nightly.log");
+  TProgramResult r = RunPelmora({"session=" + session, "logfile=" + log}, dir.Path());
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_EQ(LogLines(log), std::vector<std::string>{"[error]\tCan not logon Target DB, no cmd params, no ini values."});
+  EXPECT_FALSE(TableExists("customers"));
+
+  target.SaveToIni(session, "TargetDB");
+  std::filesystem::remove(log);
+  r = RunPelmora({"session=" + session, "logfile=" + log}, dir.Path());
+  EXPECT_EQ(r.ExitCode, 0) << ReadFileText(log);
+  EXPECT_EQ(Count("customers"), "3");
+}
+
+TEST_F(CliTest, FailingLogonRunsNothing) {
+  const std::string session = WriteCopyAllSession("copy.ula");
+  const std::string log = dir.File("run.log");
+  TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log}, LogonParams("wrong password")), dir.Path());
+  EXPECT_EQ(r.ExitCode, 3);
+  const auto lines = LogLines(log);
+  ASSERT_EQ(lines.size(), 1u) << ReadFileText(log);
+  EXPECT_EQ(lines[0].rfind("[error]\tCan not via cmd login database " + PgConfig().database + ". ", 0), 0u) << lines[0];
+  EXPECT_FALSE(TableExists("customers"));
+
+  // Without any logon: the source is the first to fail.
+  r = RunPelmora({"logfile=" + log}, dir.Path());
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_TRUE(HasLine(LogLines(log), "[error]\tCan not logon Source DB, no cmd params, no ini values."));
+}
+
+TEST_F(CliTest, WorkspaceRunsEveryUsableSessionAndReportsTheRest) {
+  const std::string good = WriteCopyAllSession("good.ula");
+  const std::string other = WriteTablesSession("other.ula", "orders", "-1;orders;orders_copy");
+  const std::string wrongExt = dir.File("notes.txt");
+  WriteFileText(wrongExt, ReadFileText(good));
+  const std::string capitalExt = dir.File("LOUD.ULA");
+  WriteFileText(capitalExt, ReadFileText(good));
+  const std::string missing = dir.File("gone.ula");
+  const std::string workspace = dir.File("all.txt");
+  WriteFileText(workspace, missing + "\r\n" + wrongExt + "\r\n\r\n" + good + "\r\n" + capitalExt + "\n" + other + "\n");
+  const std::string log = dir.File("ws.log");
+
+  // "session" and "workspace" together: the workspace's sessions run, not the session itself.
+  const std::string notListed = WriteTablesSession("unlisted.ula", "orders", "-1;orders;unlisted");
+  TProgramResult r = RunPelmora(With({"workspace=" + workspace, "session=" + notListed, "logfile=" + log}, LogonParams()),
+                                dir.Path());
+  EXPECT_EQ(r.ExitCode, 4) << ReadFileText(log);
+  EXPECT_EQ(Count("customers"), "3");
+  EXPECT_EQ(Count("orders_copy"), "2");  // the session after the bad entries ran as well
+  EXPECT_FALSE(TableExists("unlisted"));
+  const auto lines = LogLines(log);
+  for (const std::string& line :
+       {"[info]\t" + workspace, "[error]\tsession file: " + missing + " not exists.", "[info]\t" + wrongExt,
+        "[error]\tinvalid session file: " + wrongExt, std::string("[error]\tsession file:  not exists."), "[info]\t" + good,
+        "[error]\tinvalid session file: " + capitalExt, "[info]\t" + other})
+    EXPECT_TRUE(HasLine(lines, line)) << line << "\n" << ReadFileText(log);
+
+  std::filesystem::remove(log);
+  r = RunPelmora(With({"workspace=" + dir.File("none.txt"), "logfile=" + log}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 4);
+  EXPECT_TRUE(HasLine(LogLines(log), "[error]\tworkspace file: " + dir.File("none.txt") + " not exists."));
+}
+
+TEST_F(CliTest, ExitCodeTellsHowTheSessionWent) {
+  // A target column that refuses one source value: that row is rejected, the others are written.
+  PgExec("create table " + schema + ".strict_customers (id integer, name text check (name <> ''), joined text);");
+  struct Case {
+    const char* name;
+    std::string tables, maps;
+    int exitCode;
+  } cases[] = {
+      {"clean", "customers", "-1;customers;To Be Created", 0},
+      {"rejected", "customers", "-1;customers;strict_customers", 6},
+      {"missing source table", "ghost,orders", "-1;ghost;To Be Created|-1;orders;To Be Created", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string session =
+        WriteTablesSession(std::string(c.name) + ".ula", c.tables, c.maps, "Append");
+    const std::string log = dir.File(std::string(c.name) + ".log");
+    TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log}, LogonParams()), dir.Path());
+    EXPECT_EQ(r.ExitCode, c.exitCode) << ReadFileText(log);
+  }
+  EXPECT_EQ(PgScalar("select string_agg(id::text, ',' order by id) from " + schema + ".strict_customers"), "1,2");
+  EXPECT_EQ(Count("customers"), "3");
+  EXPECT_EQ(Count("orders"), "2");  // the item after the failed one still ran
+
+  // A file whose content cannot be loaded.
+  const std::string broken = dir.File("broken.uld");
+  WriteFileText(broken, "[Load]\r\nConvertType=TableToTable\r\nDestFields=a;b;c;d;e;f;g|\r\n");
+  const std::string log = dir.File("broken.log");
+  TProgramResult r = RunPelmora(With({"session=" + broken, "logfile=" + log}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 4) << ReadFileText(log);
+}
+
+TEST_F(CliTest, GeneratedScriptRunsTheTransfer) {
+  std::filesystem::create_directories(dir.File("night jobs"));
+  const std::string session = WriteCopyAllSession("night jobs/copy all.ula");
+  const PgTestConfig& pg = PgConfig();
+  TSqliteDBLogonOption source;
+  source.Database = sqlite;
+  TPostgresDBLogonOption target;
+  target.Server = pg.host, target.Port = pg.port, target.Database = pg.database;
+  target.Username = pg.user, target.Password = pg.password;
+
+  TLogonBatchFileMaker maker;
+  maker.SetLogonOptions(&source, &target);
+  maker.SetSessionFile(session);
+  maker.Options.ExeName = PELMORA_EXE;
+  ASSERT_TRUE(maker.CreateBatchFile()) << maker.Options.ErrorMessage;
+  EXPECT_EQ(maker.BatchFile, dir.File("night jobs/copy all.sh"));
+
+  // Run as is, from another folder, the way cron would.
+  TProgramResult r = RunPelmora({}, "/", false, maker.BatchFile);
+  EXPECT_EQ(r.ExitCode, 0) << ReadFileText(maker.LogFile);
+  EXPECT_EQ(Count("customers"), "3");
+  EXPECT_EQ(Count("orders"), "2");
+  EXPECT_TRUE(HasLine(LogLines(dir.File("night jobs/copy all.log")), "[info]\t" + session));
+}
+
+TEST_F(CliTest, TerminalShowsProgressAndSummaryButTheLogDoesNot) {
+  const std::string session = WriteCopyAllSession("copy.ula");
+  const std::string log = dir.File("run.log");
+  TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log}, LogonParams()), dir.Path(), true);
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_NE(r.Err.find("customers: 0 of 3 rows"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("Session: " + session), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("Rejected"), std::string::npos) << r.Err;
+  std::string squeezed;  // the summary's columns with single blanks between them
+  for (char ch : r.Err)
+    if (ch != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += ch;
+  EXPECT_NE(squeezed.find("\r\n customers 3 0 Success 00:00:0"), std::string::npos) << r.Err;
+  EXPECT_NE(squeezed.find("\r\n orders 2 0 Success 00:00:0"), std::string::npos) << r.Err;
+  const std::string logText = ReadFileText(log);
+  EXPECT_EQ(logText.find("rows/s"), std::string::npos);
+  EXPECT_EQ(logText.find("Session: "), std::string::npos);
+
+  // Errors of the run are echoed to the terminal too.
+  r = RunPelmora(With({"session=" + dir.File("gone.ula"), "logfile=" + log}, LogonParams()), dir.Path(), true);
+  EXPECT_EQ(r.ExitCode, 4);
+  EXPECT_NE(r.Err.find("error: session file: " + dir.File("gone.ula") + " not exists."), std::string::npos) << r.Err;
+}
+
+TEST_F(CliTest, InformationOptionsAnswerWithoutLoggingOn) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out, err;
+  } cases[] = {
+      {{"--help"}, 0, "Usage:", ""},
+      {{"session=x.uld", "-h"}, 0, "Usage:", ""},
+      {{"--version"}, 0, "pelmora ", ""},
+      {{"--sesion=x.uld"}, 2, "", "pelmora: unknown option: --sesion=x.uld"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TProgramResult r = RunPelmora(c.args, dir.Path());
+    EXPECT_EQ(r.ExitCode, c.exitCode);
+    EXPECT_EQ(r.Out.rfind(c.out, 0), 0u) << r.Out;
+    EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
+  }
+  // No log was written, not even a logon error: nothing ran.
+  EXPECT_FALSE(std::filesystem::exists(dir.File("x.log")));
+}
+
+TEST_F(CliTest, WithoutLogfileTheRunHappensAndWritesNoLog) {
+  const std::string session = WriteCopyAllSession("quiet.ula");
+  TProgramResult r = RunPelmora(With({"session=" + session}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(Count("customers"), "3");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    if (entry.path().extension() == ".log") ++files;
+  EXPECT_EQ(files, 0u);
+}
+
+}  // namespace
+}  // namespace pelmora::test
