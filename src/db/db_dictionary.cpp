@@ -43,6 +43,11 @@ bool IsOneOf(const std::string& t, std::initializer_list<const char*> names) {
 }
 
 std::string WithArgs(const std::string& t, const std::string& a) { return t + "(" + a + ")"; }
+// A length the catalogue does not know (SQLite "varchar", PostgreSQL "character varying") leaves
+// the type bare: "varchar()" is no type any database accepts.
+std::string WithLength(const std::string& t, const std::string& length) {
+  return length.empty() ? t : WithArgs(t, length);
+}
 std::string WithArgs(const std::string& t, const std::string& a, const std::string& b) {
   return t + "(" + a + "," + b + ")";
 }
@@ -54,9 +59,9 @@ std::string TableInfoTypeText(const TUniMetaData& md) {
     return WithArgs(t, md.AsString("DATA_PRECISION"), md.AsString("DATA_SCALE"));
   if (IsOneOf(t, {"varchar", "nvarchar", "varchar2", "nvarchar2", "vargraphic", "varbinary"})) {
     std::string len = md.AsString("DATA_LENGTH");
-    return WithArgs(t, len == "-1" ? "MAX" : len);
+    return WithLength(t, len == "-1" ? "MAX" : len);
   }
-  if (IsOneOf(t, {"char", "nchar"})) return WithArgs(t, md.AsString("DATA_LENGTH"));
+  if (IsOneOf(t, {"char", "nchar"})) return WithLength(t, md.AsString("DATA_LENGTH"));
   return t;
 }
 
@@ -66,7 +71,7 @@ std::string FieldTypeText(const TUniMetaData& md) {
   if (IsOneOf(t, {"decimal", "numeric"}))
     return WithArgs(t, md.AsString("DATA_PRECISION"), md.AsString("DATA_SCALE"));
   if (IsOneOf(t, {"varchar", "nvarchar", "char", "nchar", "vargraphic", "varbinary"}))
-    return WithArgs(t, md.AsString("DATA_LENGTH"));
+    return WithLength(t, md.AsString("DATA_LENGTH"));
   return t;
 }
 
@@ -81,7 +86,7 @@ std::string PostgresTypeText(TUniQuery& q, bool forTableInfo) {
     return WithArgs(t, q.FieldByName("NUMERIC_PRECISION").AsString(),
                     q.FieldByName("NUMERIC_SCALE").AsString());
   if (IsOneOf(t, {"char", "varchar", "character varying"}))
-    return WithArgs(t, q.FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString());
+    return WithLength(t, q.FieldByName("CHARACTER_MAXIMUM_LENGTH").AsString());
   return t;
 }
 

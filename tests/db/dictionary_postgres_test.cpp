@@ -35,7 +35,7 @@ protected:
                  "CREATE UNIQUE INDEX \"Orders_name_uq\" ON " + s + ".\"Orders\"(name);" +
                  "CREATE UNIQUE INDEX orders_pair_uq ON " + s + ".\"Orders\"(amount, code);" +
                  "CREATE INDEX orders_code_ix ON " + s + ".\"Orders\"(code);" +
-                 "CREATE TABLE " + s + ".orders(k1 int, k2 int, v varchar(5), PRIMARY KEY(k1, k2));" +
+                 "CREATE TABLE " + s + ".orders(k1 int, k2 int, v varchar(5), u varchar, PRIMARY KEY(k1, k2));" +
                  "CREATE TABLE " + s + ".\"it's\"(\"o'k\" int UNIQUE, w text NOT NULL);" +
                  "CREATE VIEW " + s + ".\"Order View\" AS SELECT id FROM " + s + ".\"Orders\";");
   }
@@ -113,10 +113,12 @@ TEST_F(DictionaryPostgres, TableInfoOfMixedCaseTable) {
 
 TEST_F(DictionaryPostgres, LowerCaseAndQuotedNamesAreNotConfused) {
   auto lower = dict_.GetTableInfo(schema_, "orders");
-  EXPECT_EQ(lower->Columns, (Names{"k1", "k2", "v"}));
+  EXPECT_EQ(lower->Columns, (Names{"k1", "k2", "v", "u"}));
   EXPECT_EQ(lower->PrimaryKeyFlags.Value("k1"), "-1");
   EXPECT_EQ(lower->PrimaryKeyFlags.Value("k2"), "-1");
   EXPECT_EQ(lower->ColumnTypes.Value("v"), "character varying(5)");
+  EXPECT_EQ(lower->ColumnTypes.Value("u"), "character varying");  // no length: no "()"
+  EXPECT_EQ(dict_.GetFieldDBTypes(schema_, "orders").Value("u"), "character varying");
 
   auto quoted = dict_.GetTableInfo(schema_, "it's");
   EXPECT_EQ(quoted->Columns, (Names{"o'k", "w"}));

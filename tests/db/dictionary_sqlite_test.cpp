@@ -33,7 +33,7 @@ protected:
       CREATE UNIQUE INDEX two_key_bc ON two_key(b, c);
       CREATE INDEX two_key_c ON two_key(c);
       CREATE TABLE "it's"(x INTEGER PRIMARY KEY /* no rows yet */ AUTOINCREMENT, y text);
-      CREATE TABLE nokey(v);
+      CREATE TABLE nokey(v, w varchar, c char);
       CREATE VIEW v_mixed AS SELECT id, name FROM "Mixed Case";
     )");
     connection_.SetProviderName("SQLite");
@@ -110,6 +110,12 @@ TEST_F(DictionarySqlite, FieldTypesAndNames) {
   EXPECT_EQ(types.Names(), (Names{"id", "name", "price", "code", "note"}));
   EXPECT_EQ(types.Value("name"), "varchar(50)");
   EXPECT_EQ(types.Value("price"), "decimal(10,2)");
+  // Declared without a length: the type stands bare.
+  TNameValueList bare = dict_.GetFieldDBTypes("", "nokey");
+  EXPECT_EQ(bare.Value("w"), "varchar");
+  EXPECT_EQ(bare.Value("c"), "char");
+  auto bareInfo = dict_.GetTableInfo("", "nokey");
+  EXPECT_EQ(bareInfo->ColumnTypes.Value("w"), "varchar");
   EXPECT_EQ(dict_.GetFieldNames("", "it's"), (Names{"x", "y"}));
   EXPECT_TRUE(dict_.GetFieldNames("", "missing_table").empty());
 }
