@@ -2,6 +2,7 @@
 // and from command-line parameters; connection checks, log-off and the facade.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "db/db_class_init.h"
@@ -12,6 +13,7 @@
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/uni_connection.h"
+#include "platform/uni_query.h"
 #include "support/test_support.h"
 
 namespace pelmora {
@@ -171,6 +173,55 @@ TEST_F(LogonConnect, SessionSectionWithSshReportsTunnelFailure) {
                                     "password=" + c.password, "database=" + c.database}));
   EXPECT_FALSE(logon.GetSSHConnection()->IsActive());
   EXPECT_EQ(logon.GetConnection()->Port(), std::stoi(c.port));
+}
+
+// The private sshd of scripts/sshd_test_server.sh; fails loudly (never skips) when it is not set.
+std::string SshEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) {
+    ADD_FAILURE() << name << " is missing: eval \"$(bash scripts/sshd_test_server.sh env)\"";
+    return "";
+  }
+  return v;
+}
+
+TEST_F(LogonConnect, PostgresFromSessionSectionThroughSshTunnel) {
+  TPostgresDBLogonOption o;
+  FillPg(o);
+  o.Server = "127.0.0.1";  // as the SSH server sees the database
+  o.UseSSH = true;
+  o.SSHOption->SSHHost = SshEnv("PELMORA_TEST_SSHHOST");
+  o.SSHOption->SSHPort = std::atoi(SshEnv("PELMORA_TEST_SSHPORT").c_str());
+  o.SSHOption->SSHUserName = SshEnv("PELMORA_TEST_SSHUSER");
+  o.SSHOption->SSHPassword = SshEnv("PELMORA_TEST_SSHPASSWORD");
+  const std::string session = dir_.File("tunnel.uld");
+  o.SaveToIni(session, "TargetDB");
+  ASSERT_EQ(test::ReadFileText(session).find(o.SSHOption->SSHPassword), std::string::npos);
+
+  TDBLogon logon("Postgres");
+  logon.GetSSHConnection()->OnConfirmHostKey = [](const std::string&) { return true; };
+  ASSERT_TRUE(logon.LogonByIni(session, "TargetDB"));
+  TSSHConnection& ssh = *logon.GetSSHConnection();
+  EXPECT_TRUE(ssh.IsActive());
+  EXPECT_EQ(ssh.DestPort, std::stoi(test::PgConfig().port));
+  EXPECT_EQ(logon.GetConnection()->Server(), "127.0.0.1");
+  EXPECT_EQ(logon.GetConnection()->Port(), ssh.LocalPort);
+  ASSERT_NE(ssh.LocalPort, ssh.DestPort);  // so the query below can only have gone through the tunnel
+
+  TUniQuery q(logon.GetConnection());
+  q.SetSQL("select current_database()");
+  q.Execute();
+  EXPECT_EQ(q.Fields(0).AsString(), test::PgConfig().database);
+  q.Close();
+
+  TPostgresDBLogonOption back;
+  back.ReadFrom(*logon.GetConnection(), ssh);
+  EXPECT_TRUE(back.UseSSH);
+  EXPECT_EQ(back.SSHOption->SSHUserName, o.SSHOption->SSHUserName);
+
+  logon.Logoff();
+  EXPECT_FALSE(logon.IsConnected());
+  EXPECT_FALSE(ssh.IsActive());
 }
 
 TEST_F(LogonConnect, FailedReconnectIsShownNotRaised) {
