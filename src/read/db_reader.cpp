@@ -308,7 +308,14 @@ TUniField& TUniDBReader::Field(int index) {
 
 std::string TUniDBReader::GetFieldName(int index) { return Field(index).FieldName(); }
 
-std::string TUniDBReader::GetValue(int index) { return FieldValueText(Field(index), GlobalStore().DateTimeAsText); }
+// The application publishes the flag at start-up; without an application object (tools, tests)
+// readers behave as the product's application asks them to, with fixed date-time texts.
+bool ReadsDateTimeAsText() {
+  const TGlobalStore& store = GlobalStore();
+  return store.App ? store.DateTimeAsText : true;
+}
+
+std::string TUniDBReader::GetValue(int index) { return FieldValueText(Field(index), ReadsDateTimeAsText()); }
 
 bool TUniDBReader::IsNull(int index) { return Field(index).IsNull(); }
 

@@ -64,8 +64,11 @@ private:
   std::unique_ptr<TDBHelper> helper_;
 };
 
-// Text of a field's current value (dates in fixed formats when the global store's DateTimeAsText
-// is set, which the application does at start-up) by its field kind: bytes as upper-case hexadecimal, dates and
+// Whether readers give date-time values as fixed-format text: the global store's DateTimeAsText
+// while an application object exists, true otherwise.
+bool ReadsDateTimeAsText();
+
+// Text of a field's current value by its field kind: bytes as upper-case hexadecimal, dates and
 // times in fixed formats (when dateTimeAsText), everything else in the field's own text form.
 std::string FieldValueText(const TUniField& field, bool dateTimeAsText);
 

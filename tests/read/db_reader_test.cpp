@@ -18,7 +18,6 @@ class DBReaderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterSqliteDBClasses();
-    GlobalStore().DateTimeAsText = true;
     file = dir.File("src.db");
     SqliteExec(file,
                "create table t (id integer, name text, d date, dt datetime, ts timestamp, tm time,"
@@ -34,7 +33,10 @@ protected:
     connection.SetDatabase(file);
     connection.Connect();
   }
-  void TearDown() override { GlobalStore().DateTimeAsText = false; }
+  void TearDown() override {
+    GlobalStore().App = nullptr;
+    GlobalStore().DateTimeAsText = false;
+  }
 
   std::unique_ptr<TUniDBReader> Reader(const std::string& type, const std::string& sql) {
     auto reader = std::make_unique<TUniDBReader>();
@@ -86,6 +88,19 @@ TEST_F(DBReaderTest, DeliversEveryRowWithFixedValueTexts) {
   reader->Close();
   EXPECT_EQ(reader->GetRecordCount(), 0);
   EXPECT_TRUE(reader->FieldNames.empty());
+}
+
+// Without an application object dates come as fixed texts (above); an application that does not
+// ask for them gets the stored texts.
+TEST_F(DBReaderTest, DateTextsFollowTheApplicationsFlag) {
+  alignas(void*) char standIn[sizeof(void*)] = {};  // only its presence counts, it is never used
+  GlobalStore().App = reinterpret_cast<TApp*>(standIn);
+  GlobalStore().DateTimeAsText = false;
+  auto reader = Reader("Query", "select d, ts from t where id = 2");
+  reader->Open();
+  EXPECT_EQ(reader->GetValue(1), "2022-05-06 07:08:09");
+  GlobalStore().DateTimeAsText = true;
+  EXPECT_EQ(reader->GetValue(1), "2022-05-06 07:08:09.0");
 }
 
 TEST_F(DBReaderTest, SampleReadLimitsTablesButNotQueries) {
