@@ -501,8 +501,12 @@ void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::s
 
 bool TTableSourceOptions::IsEqual(const TDataConvertModel& other) const {
   auto* o = dynamic_cast<const TTableSourceOptions*>(&other);
-  return o && TSourceOptions::IsEqual(other) && SchemaOptions.IsEqual(o->SchemaOptions) &&
-         TableOptions.SourceTable == o->TableOptions.SourceTable;
+  return o && IsEqualApartFromItem(*o) && TableOptions.SourceTable == o->TableOptions.SourceTable;
+}
+
+bool TTableSourceOptions::IsEqualApartFromItem(const TSourceOptions& other) const {
+  auto* o = dynamic_cast<const TTableSourceOptions*>(&other);
+  return o && TSourceOptions::IsEqual(other) && SchemaOptions.IsEqual(o->SchemaOptions);
 }
 
 // ---------------------------------------------------------------------------------------------

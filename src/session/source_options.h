@@ -119,6 +119,9 @@ public:
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool IsEqual(const TDataConvertModel& other) const override;
+  // Equality of the settings without the current item, which a multi-item set moves from table
+  // to table during a run and sets back to its first chosen table on every load.
+  virtual bool IsEqualApartFromItem(const TSourceOptions& other) const { return IsEqual(other); }
   std::string GetDescription() override;
 
 protected:
@@ -160,6 +163,7 @@ public:
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool IsEqual(const TDataConvertModel& other) const override;
+  bool IsEqualApartFromItem(const TSourceOptions& other) const override;
 
 private:
   TDBHelper& Helper();

@@ -114,7 +114,22 @@ void TNItemSourceSetOptions::SelectItem(int index) {
 
 void TNItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   Choice().SaveToFile(fileName, section);
-  SourceOptions_->SaveToFile(fileName, section);
+  auto* tableOptions = dynamic_cast<TTableSourceOptions*>(SourceOptions_.get());
+  if (!tableOptions) {
+    SourceOptions_->SaveToFile(fileName, section);
+    return;
+  }
+  // The file names the first chosen table, whichever table a run left current, as a load makes
+  // the first one current again.
+  const std::string current = tableOptions->GetTable();
+  tableOptions->SetItem(Choice().GetFirstItem());
+  try {
+    SourceOptions_->SaveToFile(fileName, section);
+  } catch (...) {
+    tableOptions->SetItem(current);
+    throw;
+  }
+  tableOptions->SetItem(current);
 }
 
 void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -140,7 +155,7 @@ bool TNItemSourceSetOptions::IsEqual(const TDataConvertModel& other) const {
   auto* o = dynamic_cast<const TNItemSourceSetOptions*>(&other);
   return o && SourceType == o->SourceType && SetType == o->SetType && SourceSetChoice_ && o->SourceSetChoice_ &&
          SourceSetChoice_->IsEqual(*o->SourceSetChoice_) && SourceOptions_ && o->SourceOptions_ &&
-         SourceOptions_->IsEqual(*o->SourceOptions_);
+         SourceOptions_->IsEqualApartFromItem(*o->SourceOptions_);
 }
 
 void TNItemSourceSetOptions::Refresh() {

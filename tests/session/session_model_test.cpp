@@ -40,7 +40,7 @@ std::unique_ptr<TConvertSession> FilledSession(TTestSessionFactory& factory, con
     choice.SchemaOptions.SourceSchema = "main";
     choice.SchemaOptions.ShowViews = true;
     choice.ItemsOptions.SelectedItems = {"orders", "order lines", "say \"hi\""};
-    TableSource(*s).SetTable("orders");
+    TableSource(*s).SetTable("order lines");  // a run leaves a later chosen table current
   }
   dynamic_cast<TFakeDestSet&>(*s->DestSetOptions()).Options.DestTable = "target";
   s->RowsSelectOptions()->LoadRowsType = "Part";
@@ -126,6 +126,8 @@ TEST_P(SessionFileTest, SavesKeysInOrderAndLoadsBackEqual) {
   expected.insert(expected.end(), source.begin(), source.end());
   expected.insert(expected.end(), tail.begin(), tail.end());
   EXPECT_EQ(KeysOf(file), expected);
+  if (kind.find("Set") != std::string::npos)  // the first chosen table, as a load restores it
+    EXPECT_EQ(TIniFile(file).ReadString("Load", "SourceTable", ""), "orders");
 
   auto loaded = factory.LoadSession(file);
   EXPECT_EQ(loaded->ConvertTypeOptions()->ConvertType, kind);
