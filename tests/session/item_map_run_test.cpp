@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "db/db_class_init.h"
 #include "db/object_factory.h"
@@ -12,6 +17,8 @@
 #include "platform/error.h"
 #include "platform/global_store.h"
 #include "platform/ini_file.h"
+#include "run/outputer.h"
+#include "run/session_executor.h"
 #include "schema/schema_class_init.h"
 #include "session/convert_object_factory.h"
 #include "session/convert_session.h"
@@ -19,6 +26,7 @@
 #include "session/item_map_options.h"
 #include "session/session_class_init.h"
 #include "support/test_support.h"
+#include "write/write_class_init.h"
 
 namespace pelmora {
 namespace {
@@ -58,6 +66,7 @@ protected:
     RegisterSqliteConvertParseClasses();
     RegisterPostgresConvertParseClasses();
     RegisterSessionClasses();
+    RegisterWriteClasses();
 
     schema_ = "map_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (auto& c : schema_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -203,6 +212,10 @@ TEST_F(ItemMapRun, SelectsItemsCreatesMissingTablesAndAppliesFieldMaps) {
   auto again = factory_.NewSession(TConvertTypeOptions::CreateFromConvertType("TableSetToTableSet"));
   again->LoadFromFile(saved);
   EXPECT_TRUE(Map(*again).IsEqual(Map(*session)));
+  // Whichever item the run left current, the whole session compares equal to the saved one.
+  EXPECT_TRUE(again->IsEqual(*session));
+  EXPECT_TRUE(session->IsEqual(*again));
+  EXPECT_FALSE(session->IsModified());
   again->ConfigOne(1);
   EXPECT_FALSE(DestColumns(*again).IsNewTable);
   EXPECT_EQ(Current(*again), "order/lines: id sku qty shipped -> " + schema_ +
@@ -237,6 +250,47 @@ TEST_F(ItemMapRun, FailedCreationGoesOnWithoutStoringAMap) {
   EXPECT_TRUE(DestColumns(*session).FieldsMaps.Empty());
   EXPECT_EQ(DestColumns(*session).GetCreatedDestItem("customers"), "");
   session->AfterConvertOne(0);
+}
+
+}  // namespace
+}  // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+// SQLite keeps REAL, FLOAT and DOUBLE values as 8-byte doubles: a run into a table it creates
+// must give back every bit, down to the 17th significant digit and the ends of the range.
+TEST_F(ItemMapRun, RealValuesArriveExactlyInACreatedTable) {
+  const std::string values[] = {"0.12345678901234568", "1.7976931348623157e+308", "-2.2250738585072014e-308",
+                                "123456789.12345679", "5e-324"};
+  std::string sql = "CREATE TABLE reals(id integer primary key, r REAL, f FLOAT, d DOUBLE);";
+  for (size_t i = 0; i < std::size(values); ++i)
+    sql += "INSERT INTO reals VALUES (" + std::to_string(i) + ", " + values[i] + ", " + values[i] + ", " +
+           values[i] + ");";
+  test::SqliteExec(sqliteFile_, sql);
+  auto session = LoadSession("reals", "-1;reals;To Be Created", "");
+
+  TConvertSessionExecutor executor;
+  TLogConvertOutputer outputer(dir_.File("reals.log"));
+  executor.SetSession(session.get());
+  executor.SetOutputer(&outputer);
+  ASSERT_TRUE(executor.Execute()) << test::ReadFileText(dir_.File("reals.log"));
+  ASSERT_EQ(executor.TotalRows(), static_cast<int>(std::size(values)));
+  EXPECT_EQ(Columns("reals"), "id bigint, r double precision, f double precision, d double precision");
+
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const double expected = std::strtod(values[i].c_str(), nullptr);
+    for (const char* column : {"r", "f", "d"}) {
+      // float8send gives the stored bits whatever the server's extra_float_digits.
+      const std::string bits = test::PgScalar("select encode(float8send(" + std::string(column) + "), 'hex') from " +
+                                              schema_ + ".reals where id = " + std::to_string(i));
+      uint64_t raw = 0;
+      std::memcpy(&raw, &expected, sizeof raw);
+      char hex[17];
+      std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(raw));
+      EXPECT_EQ(bits, hex) << column << " " << values[i];
+    }
+  }
 }
 
 }  // namespace
