@@ -122,14 +122,14 @@ std::string TNumberFormatParser::ConvertNumber(std::string_view s, TNumberFormat
   switch (format) {
     case nfNethedland: {
       r.assign(s);
-      if (EndsWith(r, "-")) r = "-" + r.substr(0, r.find('-'));
+      if (EndsWith(r, "-")) r = std::string(1, '-').append(r, 0, r.find('-'));
       r = ReplaceAll(r, ".", "");
       r = ReplaceAll(r, ",", ".");
       break;
     }
     case nfBoolean: {
       std::string lower = LowerCase(Trim(s));
-      r = lower == "true" || lower == "y" || lower == "yes" || lower == "是" ? "1" : "0";
+      r.assign(1, lower == "true" || lower == "y" || lower == "yes" || lower == "是" ? '1' : '0');
       break;
     }
     case nfHex: r = HexToDecimal(s); break;

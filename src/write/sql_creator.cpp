@@ -61,7 +61,11 @@ bool IsNumberLiteral(const std::string& s) {
   return std::regex_match(s, re);
 }
 
-std::string QuoteLiteral(const std::string& v) { return "'" + ReplaceAll(v, "'", "''") + "'"; }
+std::string QuoteLiteral(const std::string& v) {
+  std::string out(1, '\'');
+  out.append(ReplaceAll(v, "'", "''")).push_back('\'');
+  return out;
+}
 
 std::string LineBreaksToBlanks(const std::string& v) {
   return ReplaceAll(ReplaceAll(v, "\r", " "), "\n", " ");

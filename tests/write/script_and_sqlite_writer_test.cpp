@@ -29,7 +29,10 @@ std::string SqliteRows(const std::string& file, const std::string& sql) {
   std::string out;
   for (; !q.Eof(); q.Next()) {
     if (!out.empty()) out += ",";
-    for (int i = 0; i < q.FieldCount(); ++i) out += (i ? "|" : "") + (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString());
+    for (int i = 0; i < q.FieldCount(); ++i) {
+      if (i) out += "|";
+      out += q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString();
+    }
   }
   return out;
 }
@@ -40,7 +43,7 @@ TEST_F(SqliteWriterTest, ModesAndCommitBlocksOnASqliteTarget) {
   SqliteExec(file, "create table t (id integer primary key, name text, data blob); insert into t values (1,'one',null)");
   auto factory = test::ConnectSqlite(file);
   std::vector<Row> rows;
-  for (int i = 2; i <= 2501; ++i) rows.push_back({std::to_string(i), "n" + std::to_string(i), std::nullopt});
+  for (int i = 2; i <= 2501; ++i) rows.push_back({std::to_string(i), std::string("n").append(std::to_string(i)), std::nullopt});
   rows.push_back({"9999", std::nullopt, std::string("\x00\xFF", 2)});
   auto errors = test::WriteRows(*factory, "", "t", "Append", {{"id"}, {"name"}, {"data"}}, rows);
   for (const auto& e : errors) ASSERT_EQ(e, "");
