@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <ostream>
@@ -218,7 +221,8 @@ Exit codes:
   1  the program could not start, or the run stopped on an unexpected error
   2  unknown option
   3  logon failed (nothing was run)
-  4  a workspace, session or SQL file is missing or cannot be used
+  4  the log file cannot be written (nothing was run), or a workspace, session
+     or SQL file is missing or cannot be used
   5  an item of a session, a session run or an SQL statement failed
   6  rows were rejected (see the rejected-rows file named in the log)
   When several apply, the lowest non-zero code is returned.
@@ -284,6 +288,16 @@ bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& args) {
 
 bool TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
   if (!ParseParams(args)) return false;
+  // A run whose record cannot be kept does not start: every line of it would fail, and the
+  // failures could only be told where nobody may look.
+  if (!LogFile.empty()) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(LogFile.c_str(), "ab"), std::fclose);
+    if (!file) {
+      std::cerr << "pelmora: cannot write the log file " << LogFile << ": " << std::strerror(errno) << std::endl;
+      ReportExitCode(ecFileInvalid);
+      return false;
+    }
+  }
   try {
     return Process();
   } catch (const std::exception& e) {

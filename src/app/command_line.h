@@ -54,7 +54,8 @@ public:
   TLogger* Logger;                                        // "cmdline"
 
   // Parses the arguments, attaches the log file and runs Process; false without arguments, when
-  // Process fails or raises (the message is logged at error level).
+  // the log file cannot be written (said on standard error; nothing runs), when Process fails or
+  // raises (the message is logged at error level).
   bool Execute(const std::vector<std::string>& args);
   // The process exit code of the run (TCmdLineExitCode).
   int ExitCode() const { return exitCode_; }

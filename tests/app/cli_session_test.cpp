@@ -92,6 +92,11 @@ TEST_F(CliTest, WorkspaceRunsEveryUsableSessionAndReportsTheRest) {
         "[error]\tinvalid session file: " + capitalExt, "[info]\t" + other})
     EXPECT_TRUE(HasLine(lines, line)) << line << "\n" << ReadFileText(log);
 
+  // Blank lines are logged as above but name no session: alone they do not fail the run.
+  WriteFileText(workspace, "\xEF\xBB\xBF" + other + "\r\n\r\n  \r\n");
+  r = RunPelmora(With({"workspace=" + workspace, "logfile=" + log}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 0) << ReadFileText(log);
+
   std::filesystem::remove(log);
   r = RunPelmora(With({"workspace=" + dir.File("none.txt"), "logfile=" + log}, LogonParams()), dir.Path());
   EXPECT_EQ(r.ExitCode, 4);
@@ -198,6 +203,15 @@ TEST_F(CliTest, InformationOptionsAnswerWithoutLoggingOn) {
   }
   // No log was written, not even a logon error: nothing ran.
   EXPECT_FALSE(std::filesystem::exists(dir.File("x.log")));
+}
+
+TEST_F(CliTest, UnwritableLogFileStopsTheRunBeforeItStarts) {
+  const std::string session = WriteCopyAllSession("copy.ula");
+  TProgramResult r =
+      RunPelmora(With({"session=" + session, "logfile=" + dir.File("no folder/run.log")}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 4);
+  EXPECT_EQ(r.Err.rfind("pelmora: cannot write the log file " + dir.File("no folder/run.log") + ": ", 0), 0u) << r.Err;
+  EXPECT_FALSE(TableExists("customers"));
 }
 
 TEST_F(CliTest, WithoutLogfileTheRunHappensAndWritesNoLog) {
