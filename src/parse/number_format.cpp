@@ -114,14 +114,16 @@ TNumberFormat TNumberFormatParser::DetectNumberFormat(std::string_view s) const 
 }
 
 std::string TNumberFormatParser::ConvertNumber(std::string_view s, TNumberFormat format,
-                                               std::string_view /*target*/) const {
-  // Parameter texts reach PostgreSQL as they are, and its numeric input knows only the decimal
-  // point, so the parameter ("DB") and literal targets both get a point-decimal number; the user's
-  // decimal separator matters only for telling the written forms apart.
+                                               std::string_view target) const {
+  // The parameter form ("DB") carries the user's decimal separator, as a number read with the
+  // user's settings expects it; the literal form always has a decimal point.
+  const bool db = target == "DB";
+  const bool commaLocale = DecimalSeparator == ',';
   std::string r;
   switch (format) {
     case nfNethedland: {
       r.assign(s);
+      if (db && commaLocale) break;
       if (EndsWith(r, "-")) r = std::string(1, '-').append(r, 0, r.find('-'));
       r = ReplaceAll(r, ".", "");
       r = ReplaceAll(r, ",", ".");
@@ -141,8 +143,9 @@ std::string TNumberFormatParser::ConvertNumber(std::string_view s, TNumberFormat
     case nfNumberInt: r = WrappedNumber(s, "NumberInt("); break;
     case nfNumberLong: r = WrappedNumber(s, "NumberLong("); break;
     case nfUndefined:
-    case nfNormal: r = ReplaceAll(s, ",", ""); break;
+    case nfNormal: r = db && commaLocale ? ReplaceAll(s, ".", ",") : ReplaceAll(s, ",", ""); break;
   }
+  if (db && !commaLocale && DecimalSeparator != ' ') r = ReplaceAll(r, ".", std::string(1, DecimalSeparator));
   r = Unquote(r, '\'');
   r = Unquote(r, '"');
   return Trim(r);

@@ -127,18 +127,11 @@ std::string TOneByOneExecutor::NumberText(int columnIndex, const std::string& va
     const size_t close = text.find(')', open + 1);
     text = text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
   }
-  text = creator_->ParseNumber(columnIndex, text, "DB");
-  // The database reads "." as the decimal separator; the "DB" form carries the locale's.
-  const char sep = creator_->NumberParser()->DecimalSeparator;
-  if (sep != '.' && sep != ' ' && sep != 0) {
-    std::string out;
-    for (char c : text) {
-      if (c == '.') continue;  // a thousands point of a comma locale
-      out += c == sep ? '.' : c;
-    }
-    text = out;
-  }
-  return text;
+  // The number is bound as its exact text, which the server reads with a decimal point. The
+  // parameter form of the parser carries the user's decimal separator instead (and leaves a
+  // decimal-comma text as written), which cannot be turned back into digits without guessing;
+  // the literal form is that same number with a decimal point and no thousands separators.
+  return creator_->ParseNumber(columnIndex, text, "SQL");
 }
 
 void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const std::string& value) {

@@ -81,8 +81,7 @@ public:
 
 private:
   void BindValue(int columnIndex, TUniParam& param, TFieldType kind, const std::string& value);
-  // Number text for a parameter: the number-format conversion of the column, with the locale's
-  // decimal separator turned back into the "." the database reads.
+  // Number text for a parameter: the column's number-format conversion, with a decimal point.
   std::string NumberText(int columnIndex, const std::string& value);
 
   std::string providerName_;

@@ -125,6 +125,35 @@ TEST_F(PgWriterTest, ValuesTravelUnchangedAndNullStaysNull) {
   EXPECT_EQ(q("num_nulls(d, ts)", 5), "2");
 }
 
+TEST_F(PgWriterTest, NumbersArriveExactlyUnderADecimalCommaLocale) {
+  // A user whose locale writes a decimal comma: the forms are told apart by it, but the server
+  // must still receive the number itself.
+  const std::string t = schema_ + ".comma";
+  PgExec("create table " + t + " (id integer, a numeric(12,3), b numeric(12,3), c numeric(12,3), d bigint)");
+  TTableDestOptions dest;
+  dest.SetTargetFactory(factory_.get());
+  dest.SetSchema(schema_);
+  dest.SetTable("comma");
+  dest.SetLoadType("Append");
+  dest.Refresh();
+  for (const char* f : {"id", "a", "b", "c", "d"}) dest.AddField({f, "", "", false});
+  dest.PrepareConvert();
+  auto* writer = dynamic_cast<TUniDBWriter*>(dest.GetDataWriter());
+  ASSERT_NE(writer, nullptr);
+  writer->SqlCreator()->NumberParser()->DecimalSeparator = ',';
+  writer->BeginWrite();
+  const std::vector<std::vector<std::string>> rows = {{"1", "1.234,56", "45,678", "1234.5", "7,654,321"},
+                                                      {"2", "100-", "0,5", "2.5", "12"}};
+  for (const auto& row : rows) {
+    writer->BeginRow();
+    for (size_t i = 0; i < row.size(); ++i) writer->SetValue(static_cast<int>(i), row[i]);
+    writer->WriteRow();
+  }
+  writer->EndWrite();
+  EXPECT_EQ(PgScalar("select string_agg(concat_ws(' ', a, b, c, d), ',' order by id) from " + t),
+            "1234.560 45.678 1234.500 7654321,-100.000 0.500 2.500 12");
+}
+
 TEST_F(PgWriterTest, TimestampArrivesAsWrittenInADaylightSavingGap) {
   // The private server runs in a zone with daylight saving; 02:30 on 2024-03-31 does not exist
   // there and 02:30 on 2024-10-27 exists twice.
