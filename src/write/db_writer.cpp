@@ -185,7 +185,7 @@ void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const s
   }
   if (IsDateTimeFieldKind(k) || creator_->IsDateColumn(i)) {
     const std::string t = Trim(value);
-    dateTrace_ += creator_->TargetColumns()[i] + "=>\"" + value + "\"    ";
+    dateTrace_ += creator_->TargetColumns()[i] + "=>\"" + t + "\"    ";
     if (TSqlCreator::IsNullDate(t)) {
       param.SetNull(IsDateTimeFieldKind(k) ? k : ftDateTime);
       return;
@@ -205,6 +205,9 @@ void TOneByOneExecutor::SetValue(int rowIndex, int columnIndex, const std::strin
   if (columnIndex < 0 || columnIndex >= static_cast<int>(params_.size()))
     throw EPelmoraError("TOneByOneExecutor.SetValue column index " + std::to_string(columnIndex) +
                         " out of range");
+  // A row that failed while its values were set never reached ExecuteRow: its dates do not
+  // belong to this row's trace.
+  if (columnIndex == 0) dateTrace_.clear();
   TUniParam* param = params_[columnIndex];
   if (!param) return;
   const TFieldType k = kinds_[columnIndex];
@@ -295,8 +298,10 @@ void TUniDBWriter::SetValue(int columnIndex, const std::string& value, bool isNu
 
 void TUniDBWriter::WriteRow() {
   if (!strategy_) throw EPelmoraError("TUniDBWriter.WriteRow: BeginWrite was not called.");
-  strategy_->ExecuteRow(rowCount_);
-  ++rowCount_;
+  // The counter is the row's position, failed or not: only the first rows of a run log their
+  // dates on failure, however many of them fail.
+  const int row = rowCount_++;
+  strategy_->ExecuteRow(row);
 }
 
 void TUniDBWriter::EndWrite() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "log/log.h"
 #include "platform/error.h"
 #include "session/table_struct.h"
 #include "write/db_writer.h"
@@ -78,6 +79,32 @@ TEST_F(PgWriterTest, FailingRowRaisesStatementAndMessageAndOthersAreWritten) {
   EXPECT_NE(errors[2].find("invalid input syntax for type integer"), std::string::npos) << errors[2];
   EXPECT_EQ(errors[3], "");
   EXPECT_EQ(Rows("fails"), "1=a,3=c");
+}
+
+TEST_F(PgWriterTest, FailingRowsAmongTheFirst21LogTheirDateValuesOnce) {
+  struct TCapture : TLogAppender {
+    std::vector<std::string> Lines;
+    void Append(const std::string& text) override {
+      if (text.find("All Date") != std::string::npos) Lines.push_back(text);
+    }
+  } capture;
+  TLog::GetLogger()->AddAppender(&capture);
+  PgExec("create table " + schema_ + ".datelog (id integer, ts timestamp, ok boolean, d date)");
+  std::vector<Row> rows;
+  for (int i = 0; i < 25; ++i)
+    rows.push_back({"x", " 2024-01-" + std::to_string(10 + i) + " 00:00:00 ", i == 1 ? "maybe" : "yes", "-"});
+  auto errors = Write("datelog", "Append",
+                      {{"id"}, {"ts", "yyyy-mm-dd hh24:mi:ss"}, {"ok"}, {"d", "yyyy-mm-dd"}}, rows);
+  TLog::GetLogger()->RemoveAppender(&capture);
+  EXPECT_NE(errors[1].find("TOneByOneExecutor.SetValue ok"), std::string::npos) << errors[1];
+  EXPECT_NE(errors[24].find("invalid input syntax for type integer"), std::string::npos) << errors[24];
+  // Row 1 never reached the database; the 21 rows written first each log once, row 1's dates
+  // appearing in no other row's line.
+  ASSERT_EQ(capture.Lines.size(), 21u);
+  EXPECT_EQ(capture.Lines[0],
+            LevelPrefix(llError) + "In TUniDBWriter.Write, All Date: ts=>\"2024-01-10 00:00:00\"    d=>\"-\"    ");
+  EXPECT_EQ(capture.Lines[1].find("2024-01-11"), std::string::npos) << capture.Lines[1];
+  EXPECT_NE(capture.Lines[20].find("ts=>\"2024-01-31 00:00:00\""), std::string::npos) << capture.Lines[20];
 }
 
 TEST_F(PgWriterTest, ValuesTravelUnchangedAndNullStaysNull) {
