@@ -126,8 +126,9 @@ TEST_P(SessionFileTest, SavesKeysInOrderAndLoadsBackEqual) {
   expected.insert(expected.end(), source.begin(), source.end());
   expected.insert(expected.end(), tail.begin(), tail.end());
   EXPECT_EQ(KeysOf(file), expected);
-  if (kind.find("Set") != std::string::npos)  // the first chosen table, as a load restores it
+  if (kind.find("Set") != std::string::npos) {  // the first chosen table, as a load restores it
     EXPECT_EQ(TIniFile(file).ReadString("Load", "SourceTable", ""), "orders");
+  }
 
   auto loaded = factory.LoadSession(file);
   EXPECT_EQ(loaded->ConvertTypeOptions()->ConvertType, kind);
