@@ -104,7 +104,11 @@ void TOneByOneExecutor::Prepare() {
   query_->SetAutoPrepare(false);
   query_->SetSQL(creator_->GetWriteSql());
   try {
-    if (!creator_->HasLobColumns()) query_->Prepare();
+    // Prepared even with large-object columns: PostgreSQL maps every text column to a memo
+    // kind, and an unprepared statement is parsed and planned again for each row (about half
+    // of a row's time). The data-access layer binds text and bytes to a prepared statement
+    // exactly as to an unprepared one.
+    query_->Prepare();
     if (useTransaction_) connection->StartTransaction();
     params_.clear();
     kinds_.clear();
@@ -243,7 +247,7 @@ void TOneByOneExecutor::ExecuteRow(int rowIndex) {
 
 void TOneByOneExecutor::Finish() {
   if (useTransaction_ && query_->Connection()->InTransaction()) query_->Connection()->Commit();
-  if (!creator_->HasLobColumns() && query_->Prepared()) query_->UnPrepare();
+  if (query_->Prepared()) query_->UnPrepare();
   dateTrace_.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "log/log.h"
 #include "platform/error.h"
+#include "platform/uni_query.h"
 #include "session/table_struct.h"
 #include "write/db_writer.h"
 #include "write_fixture.h"
@@ -202,7 +203,7 @@ TEST_F(PgWriterTest, TimestampArrivesAsWrittenInADaylightSavingGap) {
 }
 
 TEST_F(PgWriterTest, BeginWriteWithoutFieldsFailsAndStrategyIsChosenByName) {
-  PgExec("create table " + schema_ + ".nofields (id integer)");
+  PgExec("create table " + schema_ + ".nofields (id integer, note text, data bytea)");
   TTableDestOptions dest;
   dest.SetTargetFactory(factory_.get());
   dest.SetSchema(schema_);
@@ -215,7 +216,10 @@ TEST_F(PgWriterTest, BeginWriteWithoutFieldsFailsAndStrategyIsChosenByName) {
   writer->BeginWrite();
   EXPECT_EQ(writer->StrategyName(), "one_by_one");
   EXPECT_NE(dynamic_cast<TOneByOneExecutor*>(writer->Strategy()), nullptr);
+  // Text and bytea are large-object kinds; the statement is still parsed once for all rows.
+  EXPECT_TRUE(writer->Query()->Prepared());
   writer->EndWrite();
+  EXPECT_FALSE(writer->Query()->Prepared());
 
   TPostgresWriter bare;
   TTableStruct empty;
