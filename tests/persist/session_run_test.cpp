@@ -1,20 +1,13 @@
 // Session files written by hand in the documented format, loaded by the product's factory and run
 // end to end from a SQLite file into the private PostgreSQL server, as the command line does.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "db/db_class_init.h"
-#include "db/object_factory.h"
-#include "parse/parse_class_init.h"
 #include "persist_fixture.h"
 #include "platform/global_store.h"
-#include "platform/uni_connection.h"
 #include "run/outputer.h"
 #include "run/session_executor.h"
-#include "schema/schema_class_init.h"
-#include "session/convert_object_factory.h"
+#include "support/connected_sides.h"
 #include "support/test_support.h"
-#include "write/write_class_init.h"
 
 using namespace pelmora;
 using namespace pelmora::test;
@@ -24,12 +17,7 @@ namespace {
 class SessionRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterSqliteDBClasses();
-    RegisterPostgresDBClasses();
-    RegisterSqliteConvertParseClasses();
-    RegisterPostgresConvertParseClasses();
-    RegisterSchemaClasses();
-    RegisterWriteClasses();
+    RegisterCoreClasses();
     RegisterRunClasses();
     factory = NewProductFactory();
 
@@ -40,36 +28,16 @@ class SessionRunTest : public ::testing::Test {
         "insert into people values (1, 'Ann', '1990-02-03'), (2, 'Bo \"B\"', NULL), (3, '', '2001-12-31');"
         "create table pets (id integer, kind text);"
         "insert into pets values (7, 'cat'), (8, 'dog');");
-    source = std::make_unique<TDBObjectFactory>("Sqlite");
-    source->GetConnection()->SetDatabase(sqlite);
-    source->GetConnection()->Connect();
-    target = std::make_unique<TDBObjectFactory>("Postgres");
-    TUniConnection* c = target->GetConnection();
-    const auto& cfg = PgConfig();
-    c->SetServer(cfg.host);
-    c->SetPort(std::stoi(cfg.port));
-    c->SetUsername(cfg.user);
-    c->SetPassword(cfg.password);
-    c->SetDatabase(cfg.database);
-    c->Connect();
-    sourceConvert = std::make_unique<TDBConvertObjectFactory>(source->GetConnection());
-    targetConvert = std::make_unique<TDBConvertObjectFactory>(target->GetConnection());
-    auto& g = GlobalStore();
-    g.SourceObjectFactory = source.get();
-    g.TargetObjectFactory = target.get();
-    g.SourceConvertObjectFactory = sourceConvert.get();
-    g.TargetConvertObjectFactory = targetConvert.get();
-    g.SessionObjectFactory = factory.get();
+    sides = std::make_unique<TConnectedSides>(sqlite);
+    GlobalStore().SessionObjectFactory = factory.get();
 
-    schema = "persist_run_" + std::to_string(::getpid());
+    schema = UniqueName("persist_run_");
     PgExec("drop schema if exists " + schema + " cascade; create schema " + schema + ";");
   }
 
   void TearDown() override {
-    auto& g = GlobalStore();
-    g.SourceObjectFactory = g.TargetObjectFactory = nullptr;
-    g.SourceConvertObjectFactory = g.TargetConvertObjectFactory = nullptr;
-    g.SessionObjectFactory = nullptr;
+    sides.reset();
+    GlobalStore().SessionObjectFactory = nullptr;
     PgExec("drop schema if exists " + schema + " cascade;");
   }
 
@@ -87,8 +55,7 @@ class SessionRunTest : public ::testing::Test {
   TempDir dir;
   std::string sqlite, schema;
   std::unique_ptr<TDBToDBSessionObjectFactory> factory;
-  std::unique_ptr<TDBObjectFactory> source, target;
-  std::unique_ptr<TDBConvertObjectFactory> sourceConvert, targetConvert;
+  std::unique_ptr<TConnectedSides> sides;
 };
 
 }  // namespace

@@ -22,110 +22,20 @@
 #include "session/item_map_options.h"
 #include "session/session_class_init.h"
 #include "session/source_set_options.h"
+#include "support/connected_sides.h"
+#include "support/session_factories.h"
 #include "support/test_support.h"
 #include "write/write_class_init.h"
 
 namespace pelmora::test {
 
-inline void RegisterAllForRuns() {
-  RegisterSqliteDBClasses();
-  RegisterPostgresDBClasses();
-  RegisterSqliteConvertParseClasses();
-  RegisterPostgresConvertParseClasses();
-  RegisterSchemaClasses();
-  RegisterSessionClasses();
-  RegisterWriteClasses();
-}
-
-// The session object factory of the product, as far as a run needs it: the option classes of
-// each transfer type.
-class TRunSessionFactory : public TSessionModelFactory {
+// Both sides connected and published in the global store, with readers giving fixed date-time
+// texts as the application asks for them.
+class TRunSides : public TConnectedSides {
 public:
-  std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& type) override {
-    if (type.Is1To1()) {
-      auto set = std::make_unique<T1ItemSourceSetOptions>(type.SourceType);
-      if (type.SourceType == "Query")
-        set->SetSourceOptions(std::make_unique<TQuerySourceOptions>());
-      else
-        set->SetSourceOptions(std::make_unique<TTableSourceOptions>());
-      return set;
-    }
-    auto set = std::make_unique<TNItemSourceSetOptions>("Table", type.IsNTo1() ? "SetTypeNTo1" : "SetTypeNToN");
-    set->SetSourceOptions(std::make_unique<TTableSourceOptions>());
-    set->SetSourceSetChoice(std::make_unique<TSchemaChoiceOptions>());
-    return set;
+  explicit TRunSides(const std::string& sqliteFile) : TConnectedSides(sqliteFile) {
+    GlobalStore().DateTimeAsText = true;
   }
-  std::unique_ptr<TSessionDestSet> NewDestSetOptions(const TConvertTypeOptions& type) override {
-    if (type.IsNToN()) {
-      auto set = std::make_unique<TNItemDestSetOptions>("Table");
-      set->SetDestOptions(std::make_unique<TTableDestOptions>());
-      set->SetContainOptions(std::make_unique<TSchemaContainOptions>());
-      return set;
-    }
-    auto set = std::make_unique<T1ItemDestSetOptions>("Table");
-    set->SetDestOptions(std::make_unique<TTableDestOptions>());
-    return set;
-  }
-  std::unique_ptr<TSessionItemMap> NewItemMapOptions(const TConvertTypeOptions& type) override {
-    if (type.IsNToN()) return std::make_unique<TNToNItemMapOptions>();
-    if (type.IsNTo1()) return std::make_unique<TNTo1ItemMapOptions>();
-    return std::make_unique<T1To1ItemMapOptions>();
-  }
-  std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> type) override {
-    std::string kind = type->ConvertType;
-    auto session = std::make_unique<TConvertSession>(this, std::move(type));
-    TSessionFileSetting setting{"TableSessions", "", "uld", "Load"};
-    if (kind == "QueryToTable") setting = {"QuerySessions", "", "ulq", "Load"};
-    if (kind == "TableSetToTable") setting = {"SimilarTablesSessions", "", "uls", "Load"};
-    if (kind == "TableSetToTableSet") setting = {"AllSessions", "", "ula", "Load"};
-    session->ApplyFileSetting(setting);
-    return session;
-  }
-  std::string GetConvertTypeOfExt(const std::string& ext) override {
-    if (SameText(ext, ".uld")) return "TableToTable";
-    if (SameText(ext, ".ulq")) return "QueryToTable";
-    if (SameText(ext, ".uls")) return "TableSetToTable";
-    if (SameText(ext, ".ula")) return "TableSetToTableSet";
-    return {};
-  }
-  std::unique_ptr<TConvertSession> New(const std::string& convertType) {
-    return NewSession(TConvertTypeOptions::CreateFromConvertType(convertType));
-  }
-};
-
-// Both sides connected and published in the global store, as the application does at start-up.
-class TRunSides {
-public:
-  explicit TRunSides(const std::string& sqliteFile) {
-    RegisterAllForRuns();
-    source = std::make_unique<TDBObjectFactory>("Sqlite");
-    source->GetConnection()->SetDatabase(sqliteFile);
-    source->GetConnection()->Connect();
-    target = std::make_unique<TDBObjectFactory>("Postgres");
-    TUniConnection* c = target->GetConnection();
-    const auto& cfg = PgConfig();
-    c->SetServer(cfg.host);
-    c->SetPort(std::stoi(cfg.port));
-    c->SetUsername(cfg.user);
-    c->SetPassword(cfg.password);
-    c->SetDatabase(cfg.database);
-    c->Connect();
-    sourceConvert = std::make_unique<TDBConvertObjectFactory>(source->GetConnection());
-    targetConvert = std::make_unique<TDBConvertObjectFactory>(target->GetConnection());
-    auto& g = GlobalStore();
-    g.SourceObjectFactory = source.get();
-    g.TargetObjectFactory = target.get();
-    g.SourceConvertObjectFactory = sourceConvert.get();
-    g.TargetConvertObjectFactory = targetConvert.get();
-    g.DateTimeAsText = true;
-  }
-  ~TRunSides() {
-    auto& g = GlobalStore();
-    g.SourceObjectFactory = g.TargetObjectFactory = nullptr;
-    g.SourceConvertObjectFactory = g.TargetConvertObjectFactory = nullptr;
-  }
-  std::unique_ptr<TDBObjectFactory> source, target;
-  std::unique_ptr<TDBConvertObjectFactory> sourceConvert, targetConvert;
 };
 
 // A convert outputer that keeps every line it would show.
@@ -166,7 +76,5 @@ public:
   void Finish(int totalRows) override { Calls.push_back("finish:" + std::to_string(totalRows)); }
   void ShowWarning(const std::string& text) override { Calls.push_back("warning:" + text); }
 };
-
-inline std::string UniqueName(const std::string& prefix) { return prefix + std::to_string(::getpid()); }
 
 }  // namespace pelmora::test

@@ -2,74 +2,36 @@
 // SQLite source file and the private PostgreSQL server: selected and unselected items, tables
 // created on the fly, stored field maps and default matching for existing tables.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
-#include "db/db_class_init.h"
 #include "db/object_factory.h"
-#include "parse/parse_class_init.h"
 #include "platform/error.h"
 #include "platform/global_store.h"
 #include "platform/ini_file.h"
 #include "run/outputer.h"
 #include "run/session_executor.h"
-#include "schema/schema_class_init.h"
 #include "session/convert_object_factory.h"
 #include "session/convert_session.h"
 #include "session/dest_options.h"
 #include "session/item_map_options.h"
-#include "session/session_class_init.h"
+#include "support/connected_sides.h"
+#include "support/session_factories.h"
 #include "support/test_support.h"
-#include "write/write_class_init.h"
 
 namespace pelmora {
 namespace {
 
-// Builds tables-to-tables sessions from the real source and destination sets and item map.
-class TNToNSessionFactory : public TSessionModelFactory {
-public:
-  std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions&) override {
-    auto set = std::make_unique<TNItemSourceSetOptions>("Table", "SetTypeNToN");
-    set->SetSourceOptions(std::make_unique<TTableSourceOptions>());
-    set->SetSourceSetChoice(std::make_unique<TSchemaChoiceOptions>());
-    return set;
-  }
-  std::unique_ptr<TSessionDestSet> NewDestSetOptions(const TConvertTypeOptions&) override {
-    auto set = std::make_unique<TNItemDestSetOptions>("Table");
-    set->SetDestOptions(std::make_unique<TTableDestOptions>());
-    set->SetContainOptions(std::make_unique<TSchemaContainOptions>());
-    return set;
-  }
-  std::unique_ptr<TSessionItemMap> NewItemMapOptions(const TConvertTypeOptions&) override {
-    return std::make_unique<TNToNItemMapOptions>();
-  }
-  std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> type) override {
-    auto session = std::make_unique<TConvertSession>(this, std::move(type));
-    session->ApplyFileSetting({"AllSessions", "Batch Table Import Session(*.ula)|*.ula", "ula", "Load"});
-    return session;
-  }
-  std::string GetConvertTypeOfExt(const std::string&) override { return "TableSetToTableSet"; }
-};
-
 class ItemMapRun : public ::testing::Test {
 protected:
   void SetUp() override {
-    RegisterSqliteDBClasses();
-    RegisterPostgresDBClasses();
-    RegisterSchemaClasses();
-    RegisterSqliteConvertParseClasses();
-    RegisterPostgresConvertParseClasses();
-    RegisterSessionClasses();
-    RegisterWriteClasses();
+    test::RegisterCoreClasses();
 
-    schema_ = "map_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (auto& c : schema_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    schema_ = test::TestSchemaName("map_");
     test::PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_ + ";" +
                  "create table " + schema_ + ".customers(id bigint, name text, created_at timestamp, extra int);" +
                  "create table " + schema_ + ".\"Items\"(code text, title text, price numeric, extra text);");
@@ -154,7 +116,7 @@ protected:
   std::string schema_, sqliteFile_;
   std::unique_ptr<TDBObjectFactory> source_, target_;
   std::unique_ptr<TDBConvertObjectFactory> sourceConvert_, targetConvert_;
-  TNToNSessionFactory factory_;
+  test::TRunSessionFactory factory_;
 };
 
 TEST_F(ItemMapRun, SelectsItemsCreatesMissingTablesAndAppliesFieldMaps) {

@@ -4,12 +4,19 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/uni_connection.h"
+#include "platform/uni_query.h"
 
 namespace fs = std::filesystem;
 
@@ -105,6 +112,30 @@ std::string PgScalar(const std::string& sql) {
   return PQgetvalue(res.get(), 0, 0);
 }
 
+void SetPgLogon(TUniConnection& connection, bool withDatabase) {
+  const PgTestConfig& c = PgConfig();
+  connection.SetServer(c.host);
+  connection.SetPort(std::stoi(c.port));
+  connection.SetUsername(c.user);
+  connection.SetPassword(c.password);
+  if (withDatabase) connection.SetDatabase(c.database);
+}
+
+std::vector<std::string> ColumnValues(TUniQuery& query, int column) {
+  std::vector<std::string> out;
+  for (; !query.Eof(); query.Next())
+    out.push_back(query.Fields(column).IsNull() ? "<null>" : query.Fields(column).AsString());
+  return out;
+}
+
+std::string UniqueName(const std::string& prefix) { return prefix + std::to_string(::getpid()); }
+
+std::string TestSchemaName(const std::string& prefix) {
+  std::string name = UniqueName(prefix) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 TempDir::TempDir() {
   std::string tmpl = (fs::temp_directory_path() / "pelmora-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
@@ -131,6 +162,11 @@ void SqliteExec(const std::string& file, const std::string& sql) {
   sqlite3_free(err);
   sqlite3_close(db);
   if (rc != SQLITE_OK) throw std::runtime_error(sql + "\n" + msg);
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  return texts;
 }
 
 std::string ReadFileText(const std::string& file) {
