@@ -147,6 +147,14 @@ const Entry kEntries[] = {
     {"Excel Time", R"re(^0\.(\d*)$)re"},
     {"Excel Date", R"re(^(\d{1,5})$)re"},
     {"Excel DateTime", R"re(^(\d{1,5})\.(\d*)$)re"},
+    // Forms that spreadsheets and US-locale programs write and that no entry above reads. They
+    // come last so that every value an entry above reads keeps that entry.
+    {"mm/dd/yyyy hh24:mi:ss", R"re(^{M}/{D}/{Y4}{W}{H}:{MI}:{S}$)re"},
+    {"mm/dd/yyyy hh24:mi", R"re(^{M}/{D}/{Y4}{W}{H}:{MI}$)re"},
+    {"mm/dd/yyyy hh:mi AM", R"re(^{M}/{D}/{Y4}{W}{H}:{MI}{W}{AP}$)re"},
+    {"dd/mm/yyyy hh:mi AM", R"re(^{D}/{M}/{Y4}{W}{H}:{MI}{W}{AP}$)re"},
+    {"dd-mon-yyyy", R"re(^{D}-{MW}-{Y4}$)re"},
+    {"dd-mon-yyyy hh24:mi:ss", R"re(^{D}-{MW}-{Y4}{W}{H}:{MI}:{S}$)re"},
 };
 
 // Expands the aliases of a table pattern. With locator set, the TZ block is wrapped in the named

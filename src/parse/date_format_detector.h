@@ -1,5 +1,5 @@
 #pragma once
-// Recognising the written form of a date-time text. The 88 pattern=format pairs are tried in a
+// Recognising the written form of a date-time text. The pattern=format pairs are tried in a
 // fixed order, so an ambiguous value takes the earlier entry (01/02/2020 is "mm/dd/yyyy").
 #include <cstddef>
 #include <string>

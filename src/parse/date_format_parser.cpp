@@ -153,18 +153,45 @@ std::string TDateFormatParser::Detect(std::string_view value) {
 }
 
 std::string TDateFormatParser::DetectFromSamples(const TSampleRows& rows, size_t column) {
+  // The column's form is the first format that reads every sample value, not the form of the
+  // last value alone: 03/15/2024 then 01/02/2023 are both month first, though the second alone
+  // reads day first too. Values no format reads are left out, since no choice makes them
+  // readable; a column whose values share no format is read value by value.
   std::string def = GetDefaultFormat();
-  std::string result = def;
-  if (rows.empty() || column >= rows.front().size()) return result;
+  if (rows.empty() || column >= rows.front().size()) return def;
+  const auto& table = TDatePatternTable::Instance();
+  std::vector<std::string> values;  // as the detector matches them
   for (const auto& row : rows) {
     if (column >= row.size()) continue;
     const std::string& cell = row[column];
     if (Trim(cell).empty() || SameText(Trim(cell), "N/A")) continue;
-    result = Detect(cell);
+    if (detector_.DetectIndex(cell) < 0) continue;
+    values.push_back(UpperCase(NormalizeDateText(cell)));
   }
-  if (result == TDateFormatDetector::CannotDetect) result = def;
-  if (result != def) result = ToDBFormat(result);
-  return result;
+  ClearCaches();
+  if (values.empty()) return def;
+  std::vector<TDateCapture> captures;
+  for (size_t i = 0; i < table.Count(); ++i) {
+    // Entries that share a database format (fraction lengths) count as one form.
+    const std::string db = ToDBFormat(table.Format(i));
+    const std::vector<size_t>& entries = EntriesOf(db);
+    if (entries.empty() || entries.front() != i) continue;  // tried with its first entry
+    bool all = true;
+    for (const std::string& v : values) {
+      bool any = false;
+      for (size_t e : entries)
+        if (table.Match(e, v, captures)) {
+          any = true;
+          break;
+        }
+      if (!any) {
+        all = false;
+        break;
+      }
+    }
+    if (all) return db;
+  }
+  return DetectPerRecord;
 }
 
 std::string TDateFormatParser::DetectFromSamplesRaw(const TSampleRows& rows, size_t column) {

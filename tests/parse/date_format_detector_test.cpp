@@ -10,8 +10,8 @@ TEST(DateFormatDetector, TableHoldsTheFormatsInOrder) {
   const auto& samples = test::DateSamples();
   TDateFormatDetector detector;
   auto formats = detector.Formats();
-  ASSERT_EQ(formats.size(), 88u);
-  ASSERT_EQ(samples.size(), 88u);
+  ASSERT_EQ(formats.size(), 94u);
+  ASSERT_EQ(samples.size(), 94u);
   for (size_t i = 0; i < formats.size(); ++i) EXPECT_EQ(formats[i], samples[i].format) << i;
   EXPECT_EQ(detector.PatternOf("YYYYMMDD"), R"(^(19|20)(\d{2})(1[0-2]|0[0-9])([1|2][0-9]|3[0-1]|0[0-9])$)");
   EXPECT_EQ(detector.PatternOf("dd/mon/yyyy:hh24:mi:ss TZR"),

@@ -51,13 +51,37 @@ TEST(PostgresDateFormatParser, FormatListHoldsEachDatabaseFormatOnceInDetectorOr
   EXPECT_EQ(p.EffectiveFormat("yyyy-mm-dd hh24:mi:ss.us"), "yyyy-mm-dd hh24:mi:ss.fffffffff");
   EXPECT_EQ(p.EffectiveFormat("something else"), "something else");
   TSqliteDateFormatParser s;
-  EXPECT_EQ(s.FormatList().size(), 89u);  // SQLite keeps the names: no two share a database format
+  EXPECT_EQ(s.FormatList().size(), 95u);  // SQLite keeps the names: no two share a database format
 }
 
 TEST(DateFormatParser, DetectFromSamples) {
   TPostgresDateFormatParser p;
   EXPECT_EQ(p.DetectFromSamples({{"01/02/2020"}, {"N/A"}, {""}}, 0), "MM/DD/YYYY");
-  EXPECT_EQ(p.DetectFromSamples({{"2020-01-02"}, {"not a date"}}, 0), "YYYY-MM-DD HH24:MI:SS");
+  // A value no format reads has no say in the column's form.
+  EXPECT_EQ(p.DetectFromSamples({{"2020-01-02"}, {"not a date"}}, 0), "YYYY-MM-DD");
+  EXPECT_EQ(p.DetectFromSamples({{"not a date"}, {"N/A"}}, 0), "YYYY-MM-DD HH24:MI:SS");
+  // The form that reads every value wins over the first entry that reads the last one.
+  struct Case {
+    std::vector<std::string> cells;
+    const char* format;
+  } cases[] = {
+      {{"03/15/2024 14:30:00", "01/02/2023 08:05:09"}, "MM/DD/YYYY HH24:MI:SS"},
+      {{"01/02/2023 08:05:09"}, "DD/MM/YYYY HH24:MI:SS"},  // ambiguous alone: the earlier entry
+      {{"01/02/2020", "25/12/2020"}, "DD/MM/YYYY"},
+      {{"25/12/2020", "01/02/2020"}, "DD/MM/YYYY"},
+      {{"12/31/2023 11:59 PM", "01/02/2023 12:00 AM"}, "MM/DD/YYYY HH:MI AM"},
+      {{"15-Mar-2024", "02-Jan-2023"}, "DD-MON-YYYY"},
+      // Fraction lengths that share one template are one form.
+      {{"2020-01-02 03:04:05.1", "2020-01-02 03:04:05.123"}, "YYYY-MM-DD HH24:MI:SS.MS"},
+      // Forms that no one format reads: each value by itself.
+      {{"2024-03-15 14:30:00", "03/15/2024 14:30:00"}, "detect per record"},
+      {{"2024-03-15", "15.03.2024", ""}, "detect per record"},
+  };
+  for (const auto& c : cases) {
+    TSampleRows rows;
+    for (const auto& cell : c.cells) rows.push_back({"x", cell});
+    EXPECT_EQ(p.DetectFromSamples(rows, 1), c.format) << JoinStrings(c.cells, " ; ");
+  }
   EXPECT_EQ(p.DetectFromSamples({}, 0), "YYYY-MM-DD HH24:MI:SS");
   EXPECT_EQ(p.DetectFromSamples({{"a"}, {"b", "2020-01-02"}}, 1), "YYYY-MM-DD HH24:MI:SS");  // beyond row 1
   EXPECT_EQ(p.DetectFromSamples({{"1", "2020-01-02"}, {"2"}}, 1), "YYYY-MM-DD");  // short later row skipped

@@ -100,6 +100,12 @@ inline const std::vector<DateSample>& DateSamples() {
       {"Excel Time", "0.5"},
       {"Excel Date", "43831"},
       {"Excel DateTime", "43831.25"},
+      {"mm/dd/yyyy hh24:mi:ss", "12/25/2020 13:04:05"},
+      {"mm/dd/yyyy hh24:mi", "12/25/2020 13:04"},
+      {"mm/dd/yyyy hh:mi AM", "12/31/2023 11:59 PM"},
+      {"dd/mm/yyyy hh:mi AM", "31/12/2023 11:59 PM"},
+      {"dd-mon-yyyy", "15-Mar-2024"},
+      {"dd-mon-yyyy hh24:mi:ss", "15-Mar-2024 14:30:00"},
   };
   return samples;
 }

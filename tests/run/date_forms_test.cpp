@@ -1,0 +1,80 @@
+// Date and time values written in the source's own forms, run from a real SQLite file into tables
+// that a tables-to-tables session creates on the private PostgreSQL server.
+#include <gtest/gtest.h>
+
+#include "run/session_executor.h"
+#include "run_fixture.h"
+
+namespace pelmora {
+namespace {
+
+using test::PgExec;
+using test::PgScalar;
+
+class DateFormsRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    schema_ = test::UniqueName("run_dates_");
+    PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_);
+    file_ = dir_.File("source.db");
+  }
+  void TearDown() override { PgExec("drop schema if exists " + schema_ + " cascade"); }
+
+  // Runs the listed source tables into tables created under their own names.
+  bool RunTablesToTables(const std::vector<std::string>& tables) {
+    sides_ = std::make_unique<test::TRunSides>(file_);
+    session_ = factory_.New("TableSetToTableSet");
+    auto* set = dynamic_cast<TNItemSourceSetOptions*>(session_->SourceSetOptions());
+    dynamic_cast<TSchemaChoiceOptions*>(set->GetSourceSetChoice())->ItemsOptions.SelectedItems = tables;
+    auto* destSet = dynamic_cast<TNItemDestSetOptions*>(session_->DestSetOptions());
+    auto* contain = dynamic_cast<TSchemaContainOptions*>(destSet->ContainOptions());
+    contain->DestSchemaOptions()->DestSchema = schema_;
+    contain->BatchOptions()->LoadType = "Append";
+    contain->Refresh();
+    auto* map = dynamic_cast<TNToNItemMapOptions*>(session_->ItemMapOptions());
+    map->Items.clear();
+    for (const auto& t : tables) map->Items.push_back({true, t, "To Be Created"});
+    executor_.SetSession(session_.get());
+    executor_.SetOutputer(&out_);
+    return executor_.Execute();
+  }
+  std::string Rows(const std::string& table, const std::string& columns) {
+    return PgScalar("select string_agg(" + columns + ", ',' order by id) from " + schema_ + "." + table);
+  }
+
+  std::string schema_, file_;
+  test::TempDir dir_;
+  std::unique_ptr<test::TRunSides> sides_;
+  test::TRunSessionFactory factory_;
+  std::unique_ptr<TConvertSession> session_;
+  TConvertSessionExecutor executor_;
+  test::TRecordingOutputer out_;
+};
+
+// Each column of a created table gets the form its sample values share; a column whose values
+// share none is read value by value. Every row arrives as written.
+TEST_F(DateFormsRun, EveryWrittenFormArrives) {
+  test::SqliteExec(file_, R"(
+    CREATE TABLE stamps(id integer primary key, us TIMESTAMP, ampm TIMESTAMP, day DATE, iso DATETIME,
+                        mixed TIMESTAMP);
+    INSERT INTO stamps VALUES
+      (1, '03/15/2024 14:30:00', '12/31/2023 11:59 PM', '15-Mar-2024', '2024-03-15 14:30:00',
+          '2024-03-15 14:30:00'),
+      (2, '01/02/2023 08:05:09', '01/02/2023 12:00 AM', '02-Jan-2023', '2023-01-02 08:05:09',
+          '01/02/2023 08:05:09 PM'),
+      (3, NULL, '', NULL, NULL, '15.03.2024 14:30:00');
+    CREATE TABLE other(id integer primary key, label text);
+    INSERT INTO other VALUES (1, 'x');
+  )");
+  ASSERT_TRUE(RunTablesToTables({"stamps", "other"})) << out_.Joined();
+  EXPECT_TRUE(out_.Has("Succeeded 2 tables")) << out_.Joined();
+  EXPECT_EQ(Rows("stamps", "id || '|' || coalesce(us::text, '-') || '|' || coalesce(ampm::text, '-') || '|' || "
+                           "coalesce(day::text, '-') || '|' || coalesce(iso::text, '-') || '|' || mixed::text"),
+            "1|2024-03-15 14:30:00|2023-12-31 23:59:00|2024-03-15|2024-03-15 14:30:00|2024-03-15 14:30:00,"
+            "2|2023-01-02 08:05:09|2023-01-02 00:00:00|2023-01-02|2023-01-02 08:05:09|2023-01-02 20:05:09,"
+            "3|-|-|-|-|2024-03-15 14:30:00")
+      << out_.Joined();
+}
+
+}  // namespace
+}  // namespace pelmora
