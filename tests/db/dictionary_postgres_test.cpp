@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <unistd.h>
 
 #include "db/db_class_init.h"
 #include "db/db_dictionary.h"
@@ -13,11 +12,7 @@ namespace pelmora {
 namespace {
 
 using Names = std::vector<std::string>;
-
-Names Sorted(Names v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using test::Sorted;
 
 bool Contains(const Names& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -26,7 +21,7 @@ bool Contains(const Names& names, const std::string& name) {
 class DictionaryPostgres : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    schema_ = "DictSch_" + std::to_string(getpid());
+    schema_ = test::UniqueName("DictSch_");
     const std::string s = "\"" + schema_ + "\"";
     test::PgExec("DROP SCHEMA IF EXISTS " + s + " CASCADE; CREATE SCHEMA " + s + ";" +
                  "CREATE TABLE " + s + ".\"Orders\"(id serial PRIMARY KEY, name varchar(40) NOT NULL,"
@@ -43,13 +38,8 @@ protected:
 
   void SetUp() override {
     RegisterPostgresDBClasses();
-    const auto& c = test::PgConfig();
     connection_.SetProviderName("PostgreSQL");
-    connection_.SetServer(c.host);
-    connection_.SetPort(std::stoi(c.port));
-    connection_.SetUsername(c.user);
-    connection_.SetPassword(c.password);
-    connection_.SetDatabase(c.database);
+    test::SetPgLogon(connection_);
     connection_.Connect();
     dict_.SetConnection(&connection_);
   }

@@ -1,8 +1,6 @@
 // The SQLite catalogue on a real database file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "db/db_class_init.h"
 #include "db/db_dictionary.h"
 #include "platform/uni_connection.h"
@@ -12,11 +10,7 @@ namespace pelmora {
 namespace {
 
 using Names = std::vector<std::string>;
-
-Names Sorted(Names v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using test::Sorted;
 
 class DictionarySqlite : public ::testing::Test {
 protected:

@@ -1,8 +1,6 @@
 // The data-access layer against the private PostgreSQL test server.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "platform/uni_connection.h"
 #include "platform/uni_metadata.h"
 #include "platform/uni_query.h"
@@ -13,36 +11,24 @@ using namespace pelmora;
 using pelmora::test::PgConfig;
 using pelmora::test::PgExec;
 using pelmora::test::PgScalar;
+using pelmora::test::ColumnValues;
+using pelmora::test::SetPgLogon;
+using pelmora::test::TestSchemaName;
 
 namespace {
 
 class UniPostgres : public ::testing::Test {
 protected:
   void SetUp() override {
-    schema = "dal_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : schema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    schema = TestSchemaName("dal_");
     PgExec("drop schema if exists " + schema + " cascade; create schema " + schema);
-    Configure(conn);
+    conn.SetProviderName("PostgreSQL");
+    SetPgLogon(conn);
     conn.Connect();
   }
   void TearDown() override {
     conn.Disconnect();
     PgExec("drop schema if exists " + schema + " cascade");
-  }
-  static void Configure(TUniConnection& c, bool withDatabase = true) {
-    const auto& cfg = PgConfig();
-    c.SetProviderName("PostgreSQL");
-    c.SetServer(cfg.host);
-    c.SetPort(std::stoi(cfg.port));
-    c.SetUsername(cfg.user);
-    c.SetPassword(cfg.password);
-    if (withDatabase) c.SetDatabase(cfg.database);
-  }
-  std::vector<std::string> Column(TUniQuery& q, int col) {
-    std::vector<std::string> out;
-    for (; !q.Eof(); q.Next()) out.push_back(q.Fields(col).IsNull() ? "<null>" : q.Fields(col).AsString());
-    return out;
   }
   std::string schema;
   TUniConnection conn;
@@ -189,7 +175,7 @@ TEST_F(UniPostgres, ScriptWithDollarQuotesStopsAtAFailingStatement) {
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[2], std::make_pair(false, 2LL));
   EXPECT_TRUE(seen[3].first);
-  EXPECT_EQ(Column(result, 1), (std::vector<std::string>{"a;b", ":x"}));
+  EXPECT_EQ(ColumnValues(result, 1), (std::vector<std::string>{"a;b", ":x"}));
 
   script.SetSQL("delete from " + schema + ".s where id = 1; select 1/0; delete from " + schema + ".s;");
   script.AfterExecute = nullptr;
@@ -258,10 +244,7 @@ TEST(UniPostgresConnect, WithoutDatabaseAndWithBadPassword) {
   TUniConnection c;
   const auto& cfg = PgConfig();
   c.SetProviderName("PostgreSQL");
-  c.SetServer(cfg.host);
-  c.SetPort(std::stoi(cfg.port));
-  c.SetUsername(cfg.user);
-  c.SetPassword(cfg.password);
+  SetPgLogon(c, false);
   c.Connect();  // no database: the maintenance database, enough to list databases
   TUniQuery q(&c);
   q.SetSQL("SELECT datname FROM pg_database WHERE datname = :d");

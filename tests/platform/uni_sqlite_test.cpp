@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 using namespace pelmora;
+using pelmora::test::ColumnValues;
 using pelmora::test::SqliteExec;
 using pelmora::test::TempDir;
 
@@ -28,12 +29,6 @@ protected:
   std::string file;
   TUniConnection conn;
 };
-
-std::vector<std::string> Column(TUniQuery& q, int col) {
-  std::vector<std::string> out;
-  for (; !q.Eof(); q.Next()) out.push_back(q.Fields(col).IsNull() ? "<null>" : q.Fields(col).AsString());
-  return out;
-}
 
 }  // namespace
 
@@ -182,7 +177,7 @@ TEST_F(UniSqlite, TransactionsCommitAndRollBack) {
   TUniQuery q(&conn);
   q.SetSQL("select id from t");
   q.Open();
-  EXPECT_EQ(Column(q, 0), std::vector<std::string>{"2"});
+  EXPECT_EQ(ColumnValues(q, 0), std::vector<std::string>{"2"});
   EXPECT_THROW(conn.Commit(), EDatabaseError);
 }
 
@@ -206,7 +201,7 @@ TEST_F(UniSqlite, ScriptReportsEachStatementAndStopsAtAnError) {
   EXPECT_TRUE(seen[3].first);
   EXPECT_EQ(seen[4], std::make_pair(false, 3LL));
   ASSERT_TRUE(result.Active());  // the select's result, though a statement ran after it
-  EXPECT_EQ(Column(result, 0), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(ColumnValues(result, 0), (std::vector<std::string>{"1", "2", "3"}));
 
   script.SetSQL("delete from t where id = 1; insert into nowhere values (1); delete from t where id = 2;");
   std::string failed;
@@ -219,7 +214,7 @@ TEST_F(UniSqlite, ScriptReportsEachStatementAndStopsAtAnError) {
   TUniQuery q(&conn);
   q.SetSQL("select id from t order by id");
   q.Open();
-  EXPECT_EQ(Column(q, 0), (std::vector<std::string>{"2", "3", "101"}));  // third statement not run
+  EXPECT_EQ(ColumnValues(q, 0), (std::vector<std::string>{"2", "3", "101"}));  // third statement not run
 
   script.OnError = nullptr;  // default: the error reaches the caller
   EXPECT_THROW(script.Execute(), EDatabaseError);

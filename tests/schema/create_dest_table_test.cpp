@@ -2,7 +2,6 @@
 // test server.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +29,7 @@ protected:
     RegisterSqliteDBClasses();
     RegisterPostgresDBClasses();
     RegisterSchemaClasses();
-    schema_ = "schema_cdt_" + std::to_string(getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (auto& c : schema_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    schema_ = test::TestSchemaName("schema_cdt_");
     test::PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_);
 
     file_ = dir_.File("src.db");
@@ -57,13 +54,8 @@ protected:
     source_.Connect();
     dict_.SetConnection(&source_);
 
-    const auto& pg = test::PgConfig();
     target_.SetProviderName("PostgreSQL");
-    target_.SetServer(pg.host);
-    target_.SetPort(std::stoi(pg.port));
-    target_.SetUsername(pg.user);
-    target_.SetPassword(pg.password);
-    target_.SetDatabase(pg.database);
+    test::SetPgLogon(target_);
     target_.Connect();
     executor_.SetConnection(&target_);
   }
@@ -191,14 +183,8 @@ TEST_F(CreateDestTable, FromQueryFieldsWithCleanedNames) {
   helper.MapFieldKinds(fields, "Postgres");
   // The target side as the tables-to-tables map hands it over: its kind factory.
   TDBObjectFactory factory("Postgres");
-  TUniConnection& conn = *factory.GetConnection();
-  const auto& pg = test::PgConfig();
-  conn.SetServer(pg.host);
-  conn.SetPort(std::stoi(pg.port));
-  conn.SetUsername(pg.user);
-  conn.SetPassword(pg.password);
-  conn.SetDatabase(pg.database);
-  conn.Connect();
+  test::SetPgLogon(*factory.GetConnection());
+  factory.GetConnection()->Connect();
   TCreateDestTableCommand command(factory, &dict_);
   EXPECT_EQ(command.CreateFromFields(schema_, "Sales Report.2024", helper.MappedFields), "sales_report_2024");
   EXPECT_EQ(ColumnType("sales_report_2024", "order_date"), "timestamp without time zone");
