@@ -17,8 +17,8 @@ using test::Row;
 class PgWriterTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    test::RegisterAllForWriting();
-    schema_ = test::UniqueSchema("w_pg_");
+    test::RegisterCoreClasses();
+    schema_ = test::UniqueName("w_pg_");
     PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_);
   }
   static void TearDownTestSuite() { PgExec("drop schema if exists " + schema_ + " cascade"); }

@@ -17,7 +17,7 @@ using test::TempDir;
 
 class SqliteWriterTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::RegisterAllForWriting(); }
+  static void SetUpTestSuite() { test::RegisterCoreClasses(); }
 };
 
 std::string SqliteRows(const std::string& file, const std::string& sql) {
@@ -62,8 +62,8 @@ TEST_F(SqliteWriterTest, ModesAndCommitBlocksOnASqliteTarget) {
 class ScriptWriterTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    test::RegisterAllForWriting();
-    schema_ = test::UniqueSchema("w_sql_");
+    test::RegisterCoreClasses();
+    schema_ = test::UniqueName("w_sql_");
     test::PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_ + "; create table " +
                  schema_ + ".t (id integer, name text, d timestamp, amount numeric(10,2))");
   }

@@ -14,6 +14,7 @@
 #include "parse/parse_class_init.h"
 #include "platform/uni_connection.h"
 #include "session/dest_options.h"
+#include "support/connected_sides.h"
 #include "support/test_support.h"
 #include "write/data_writer.h"
 #include "write/write_class_init.h"
@@ -21,35 +22,6 @@
 namespace pelmora::test {
 
 using Row = std::vector<std::optional<std::string>>;  // nullopt: SQL NULL from the source
-
-inline void RegisterAllForWriting() {
-  RegisterSqliteDBClasses();
-  RegisterPostgresDBClasses();
-  RegisterSqliteConvertParseClasses();
-  RegisterPostgresConvertParseClasses();
-  RegisterWriteClasses();
-}
-
-inline std::unique_ptr<TDBObjectFactory> ConnectPostgres() {
-  auto factory = std::make_unique<TDBObjectFactory>("Postgres");
-  TUniConnection* c = factory->GetConnection();
-  const auto& cfg = PgConfig();
-  c->SetServer(cfg.host);
-  c->SetPort(std::stoi(cfg.port));
-  c->SetUsername(cfg.user);
-  c->SetPassword(cfg.password);
-  c->SetDatabase(cfg.database);
-  c->Connect();
-  return factory;
-}
-
-inline std::unique_ptr<TDBObjectFactory> ConnectSqlite(const std::string& file) {
-  auto factory = std::make_unique<TDBObjectFactory>("Sqlite");
-  TUniConnection* c = factory->GetConnection();
-  c->SetDatabase(file);
-  c->Connect();
-  return factory;
-}
 
 struct TDestField {
   TDestField(std::string n, std::string df = "", std::string ni = "")
@@ -91,8 +63,5 @@ inline std::vector<std::string> WriteRows(TDBObjectFactory& factory, const std::
   writer->EndWrite();
   return errors;
 }
-
-// A schema name of this process, so test programs running at once never meet.
-inline std::string UniqueSchema(const std::string& prefix) { return prefix + std::to_string(::getpid()); }
 
 }  // namespace pelmora::test
