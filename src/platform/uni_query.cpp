@@ -537,11 +537,21 @@ struct PgParamValues {
   std::vector<std::string> texts;
   std::vector<const char*> values;
   std::vector<Oid> types;
+  std::vector<int> lengths, formats;
+  // Some text holds a NUL character (see PgParams).
+  bool hasNulText = false;
 };
+
+// libpq reads a text-format parameter up to its first NUL, so a text holding one would arrive cut
+// short without a word. PostgreSQL text cannot hold NUL at all; such a parameter is sent whole,
+// as the binary form of text, so that the server refuses it with its own message.
+constexpr Oid kTextOid = 25;
 
 PgParamValues PgParams(TUniParams& params, const std::vector<std::string>& names) {
   PgParamValues v;
   v.texts.resize(names.size());
+  v.lengths.assign(names.size(), 0);
+  v.formats.assign(names.size(), 0);
   std::vector<bool> isNull(names.size(), true);
   for (size_t i = 0; i < names.size(); ++i) {
     TUniParam* p = params.FindParam(names[i]);
@@ -550,6 +560,12 @@ PgParamValues PgParams(TUniParams& params, const std::vector<std::string>& names
     if (!p || p->IsNull()) continue;
     isNull[i] = false;
     v.texts[i] = type == 17 ? ByteaHex(p->TextValue()) : p->AsString();
+    v.lengths[i] = static_cast<int>(v.texts[i].size());
+    if (v.texts[i].find('\0') != std::string::npos) {
+      v.types[i] = kTextOid;
+      v.formats[i] = 1;
+      v.hasNulText = true;
+    }
   }
   for (size_t i = 0; i < names.size(); ++i) v.values.push_back(isNull[i] ? nullptr : v.texts[i].c_str());
   return v;
@@ -711,7 +727,7 @@ void TUniQuery::Execute() {
     if (inTx) PgResultPtr(PQexec(conn, "SAVEPOINT pelmora_count"));
     std::string countSql = "select count(*) from (" + StripTrailingSemicolons(parsed_.Sql) + ") pelmora_count";
     PgResultPtr r(PQexecParams(conn, countSql.c_str(), static_cast<int>(pv.values.size()), pv.types.data(),
-                               pv.values.data(), nullptr, nullptr, 0));
+                               pv.values.data(), pv.lengths.data(), pv.formats.data(), 0));
     if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1) {
       count = std::atoll(PQgetvalue(r.get(), 0, 0));
       if (inTx) PgResultPtr(PQexec(conn, "RELEASE SAVEPOINT pelmora_count"));
@@ -720,13 +736,15 @@ void TUniQuery::Execute() {
     }
   }
   int sent;
-  if (Prepared()) {
+  // A text with a NUL goes unprepared: the prepared statement may have typed the parameter as
+  // something other than text, whose binary reading would take the bytes for a value.
+  if (Prepared() && !pv.hasNulText) {
     // Parameters typed at prepare time as "unknown" take bytes as hex text too.
     sent = PQsendQueryPrepared(conn, prepared_->name.c_str(), static_cast<int>(pv.values.size()), pv.values.data(),
                                nullptr, nullptr, 0);
   } else {
     sent = PQsendQueryParams(conn, parsed_.Sql.c_str(), static_cast<int>(pv.values.size()), pv.types.data(),
-                             pv.values.data(), nullptr, nullptr, 0);
+                             pv.values.data(), pv.lengths.data(), pv.formats.data(), 0);
   }
   if (!sent) throw EDatabaseError(Trim(PQerrorMessage(conn)), {}, sql_);
   PQsetSingleRowMode(conn);

@@ -1,5 +1,6 @@
-// Date and time values written in the source's own forms, run from a real SQLite file into tables
-// that a tables-to-tables session creates on the private PostgreSQL server.
+// Source values as SQLite stores them (dates in the source's own forms, texts holding a NUL), run
+// from a real SQLite file into tables that a tables-to-tables session creates on the private
+// PostgreSQL server.
 #include <gtest/gtest.h>
 
 #include "run/session_executor.h"
@@ -11,7 +12,7 @@ namespace {
 using test::PgExec;
 using test::PgScalar;
 
-class DateFormsRun : public ::testing::Test {
+class SourceValuesRun : public ::testing::Test {
 protected:
   void SetUp() override {
     schema_ = test::UniqueName("run_dates_");
@@ -53,7 +54,7 @@ protected:
 
 // Each column of a created table gets the form its sample values share; a column whose values
 // share none is read value by value. Every row arrives as written.
-TEST_F(DateFormsRun, EveryWrittenFormArrives) {
+TEST_F(SourceValuesRun, EveryWrittenFormArrives) {
   test::SqliteExec(file_, R"(
     CREATE TABLE stamps(id integer primary key, us TIMESTAMP, ampm TIMESTAMP, day DATE, iso DATETIME,
                         mixed TIMESTAMP);
@@ -74,6 +75,21 @@ TEST_F(DateFormsRun, EveryWrittenFormArrives) {
             "2|2023-01-02 08:05:09|2023-01-02 00:00:00|2023-01-02|2023-01-02 08:05:09|2023-01-02 20:05:09,"
             "3|-|-|-|-|2024-03-15 14:30:00")
       << out_.Joined();
+}
+
+// PostgreSQL text cannot hold NUL: the row is refused with the server's message and goes to the
+// bad file; it never arrives cut short, and the rows around it arrive.
+TEST_F(SourceValuesRun, TextWithNulIsRejectedNotCut) {
+  test::SqliteExec(file_, R"(
+    CREATE TABLE notes(id integer primary key, note text);
+    INSERT INTO notes VALUES (1, 'plain'), (2, 'ab' || char(0) || 'cd'), (3, 'after');
+    CREATE TABLE other(id integer primary key, label text);
+  )");
+  ASSERT_TRUE(RunTablesToTables({"notes", "other"})) << out_.Joined();
+  EXPECT_EQ(Rows("notes", "id || ':' || note"), "1:plain,3:after") << out_.Joined();
+  const std::string events = JoinStrings(out_.Events, "\n");
+  EXPECT_NE(events.find("invalid byte sequence for encoding \"UTF8\": 0x00"), std::string::npos) << events;
+  EXPECT_TRUE(out_.Has("Failed (partly) 1 tables")) << out_.Joined();
 }
 
 }  // namespace
