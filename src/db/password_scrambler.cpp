@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/error.h"
+#include "platform/strings.h"
 
 namespace pelmora {
 
@@ -52,13 +53,6 @@ const DES_key_schedule& KeySchedule() {
     return ks;
   }();
   return schedule;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool IsValidUtf8(const std::string& s) {
@@ -116,7 +110,7 @@ std::string ScramblePassword(const std::string& plain) {
 std::string UnscramblePassword(const std::string& hexText) {
   std::string bytes;
   for (size_t i = 0; i + 1 < hexText.size(); i += 2) {
-    int hi = HexValue(hexText[i]), lo = HexValue(hexText[i + 1]);
+    int hi = HexDigitValue(hexText[i]), lo = HexDigitValue(hexText[i + 1]);
     if (hi < 0 || lo < 0) throw EPelmoraError("Error: not a Hex String");
     bytes += static_cast<char>(hi * 16 + lo);
   }

@@ -182,6 +182,13 @@ std::vector<std::string> ParseDelimitedText(std::string_view text, char delimite
   return items;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string LogTimestamp() {
   using namespace std::chrono;
   auto now = system_clock::now();

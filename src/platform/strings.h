@@ -29,6 +29,8 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
 std::string ReplaceAllText(std::string_view s, std::string_view from, std::string_view to);
 // Position of needle in s compared without case, or npos.
 size_t PosText(std::string_view needle, std::string_view s);
+// Value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
 
 // Delimited-text form of a string list as session files write it: items joined with the
 // delimiter; an item with a space, a control character, the delimiter or a double quote is

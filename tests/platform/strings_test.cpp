@@ -25,6 +25,11 @@ TEST(Strings, CaseInsensitiveHelpers) {
   EXPECT_EQ(SplitString("a||b", "|"), (std::vector<std::string>{"a", "", "b"}));
 }
 
+TEST(Strings, HexDigitValue) {
+  const std::pair<char, int> cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'F', 15}, {'g', -1}, {'/', -1}, {':', -1}, {'@', -1}};
+  for (const auto& [c, value] : cases) EXPECT_EQ(HexDigitValue(c), value) << c;
+}
+
 namespace {
 struct Base : TObject {};
 struct Derived : Base {};
