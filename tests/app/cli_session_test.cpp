@@ -4,6 +4,7 @@
 #include "cli_fixture.h"
 #include "db/logon_option.h"
 #include "persist/batch_file.h"
+#include "support/logon_options.h"
 
 namespace pelmora::test {
 namespace {
@@ -27,12 +28,10 @@ TEST_F(CliTest, SessionWithLogonParametersCopiesTheTables) {
 
 TEST_F(CliTest, SessionLogsOnFromItsOwnSections) {
   const std::string session = WriteCopyAllSession("nightly.ula");
-  const PgTestConfig& pg = PgConfig();
   TSqliteDBLogonOption source;
   source.Database = sqlite;
   TPostgresDBLogonOption target;
-  target.Server = pg.host, target.Port = pg.port, target.Database = pg.database;
-  target.Username = pg.user, target.Password = pg.password;
+  FillPgLogonOption(target);
   source.SaveToIni(session, "SourceDB");
 
   // Only the source's section: the target has nothing to log on with, and nothing runs.
@@ -138,12 +137,10 @@ TEST_F(CliTest, ExitCodeTellsHowTheSessionWent) {
 TEST_F(CliTest, GeneratedScriptRunsTheTransfer) {
   std::filesystem::create_directories(dir.File("night jobs"));
   const std::string session = WriteCopyAllSession("night jobs/copy all.ula");
-  const PgTestConfig& pg = PgConfig();
   TSqliteDBLogonOption source;
   source.Database = sqlite;
   TPostgresDBLogonOption target;
-  target.Server = pg.host, target.Port = pg.port, target.Database = pg.database;
-  target.Username = pg.user, target.Password = pg.password;
+  FillPgLogonOption(target);
 
   TLogonBatchFileMaker maker;
   maker.SetLogonOptions(&source, &target);

@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/uni_connection.h"
 #include "platform/uni_query.h"
+#include "support/logon_options.h"
 #include "support/test_support.h"
 
 namespace pelmora {
@@ -51,12 +52,7 @@ protected:
   }
 
   static void FillPg(TPostgresDBLogonOption& o) {
-    const auto& c = test::PgConfig();
-    o.Server = c.host;
-    o.Port = c.port;
-    o.Username = c.user;
-    o.Password = c.password;
-    o.Database = c.database;
+    test::FillPgLogonOption(o);
     o.UseUnicode = "True";
   }
 
