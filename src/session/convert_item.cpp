@@ -41,7 +41,7 @@ void TConvertItem::PrepareConvert() {
     log->Debug("FDataWriter.InitBySourceTableStruct");
     DataWriter->InitBySourceTableStruct(SourceOptions->GetTableStruct());
   }
-  if (IsMultiItem && DataWriter->NeedsSourceSample()) {
+  if (DataWriter->NeedsSourceSample()) {
     log->Debug("FDataWriter.ReadSourceSample");
     // Sample column i is the reader's column i, so every target field finds the values of the
     // source column that feeds it, whatever columns are selected and in whatever order.

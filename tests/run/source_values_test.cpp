@@ -23,6 +23,8 @@ protected:
 
   // Runs the listed source tables into tables created under their own names.
   bool RunTablesToTables(const std::vector<std::string>& tables) {
+    session_.reset();
+    sides_.reset();  // the old sides clear the global store when they go
     sides_ = std::make_unique<test::TRunSides>(file_);
     session_ = factory_.New("TableSetToTableSet");
     auto* set = dynamic_cast<TNItemSourceSetOptions*>(session_->SourceSetOptions());
@@ -53,28 +55,37 @@ protected:
 };
 
 // Each column of a created table gets the form its sample values share; a column whose values
-// share none is read value by value. Every row arrives as written.
+// share none is read value by value. Every row arrives as written, whether the session copies one
+// table or several.
 TEST_F(SourceValuesRun, EveryWrittenFormArrives) {
-  test::SqliteExec(file_, R"(
-    CREATE TABLE stamps(id integer primary key, us TIMESTAMP, ampm TIMESTAMP, day DATE, iso DATETIME,
-                        mixed TIMESTAMP);
-    INSERT INTO stamps VALUES
-      (1, '03/15/2024 14:30:00', '12/31/2023 11:59 PM', '15-Mar-2024', '2024-03-15 14:30:00',
-          '2024-03-15 14:30:00'),
-      (2, '01/02/2023 08:05:09', '01/02/2023 12:00 AM', '02-Jan-2023', '2023-01-02 08:05:09',
-          '01/02/2023 08:05:09 PM'),
-      (3, NULL, '', NULL, NULL, '15.03.2024 14:30:00');
-    CREATE TABLE other(id integer primary key, label text);
-    INSERT INTO other VALUES (1, 'x');
-  )");
-  ASSERT_TRUE(RunTablesToTables({"stamps", "other"})) << out_.Joined();
-  EXPECT_TRUE(out_.Has("Succeeded 2 tables")) << out_.Joined();
-  EXPECT_EQ(Rows("stamps", "id || '|' || coalesce(us::text, '-') || '|' || coalesce(ampm::text, '-') || '|' || "
-                           "coalesce(day::text, '-') || '|' || coalesce(iso::text, '-') || '|' || mixed::text"),
-            "1|2024-03-15 14:30:00|2023-12-31 23:59:00|2024-03-15|2024-03-15 14:30:00|2024-03-15 14:30:00,"
-            "2|2023-01-02 08:05:09|2023-01-02 00:00:00|2023-01-02|2023-01-02 08:05:09|2023-01-02 20:05:09,"
-            "3|-|-|-|-|2024-03-15 14:30:00")
-      << out_.Joined();
+  const std::vector<std::vector<std::string>> runs = {{"stamps", "other"}, {"stamps"}};
+  for (const auto& tables : runs) {
+    SCOPED_TRACE(std::to_string(tables.size()) + " table(s)");
+    PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_);
+    test::SqliteExec(file_, R"(
+      DROP TABLE IF EXISTS stamps; DROP TABLE IF EXISTS other;
+      CREATE TABLE stamps(id integer primary key, us TIMESTAMP, ampm TIMESTAMP, day DATE, iso DATETIME,
+                          mixed TIMESTAMP);
+      INSERT INTO stamps VALUES
+        (1, '03/15/2024 14:30:00', '12/31/2023 11:59 PM', '15-Mar-2024', '2024-03-15 14:30:00',
+            '2024-03-15 14:30:00'),
+        (2, '01/02/2023 08:05:09', '01/02/2023 12:00 AM', '02-Jan-2023', '2023-01-02 08:05:09',
+            '01/02/2023 08:05:09 PM'),
+        (3, NULL, '', NULL, NULL, '15.03.2024 14:30:00');
+      CREATE TABLE other(id integer primary key, label text);
+      INSERT INTO other VALUES (1, 'x');
+    )");
+    out_.Lines.clear();
+    out_.Events.clear();
+    ASSERT_TRUE(RunTablesToTables(tables)) << out_.Joined();
+    EXPECT_TRUE(out_.Has("Total Convert Records: " + std::to_string(tables.size() == 2 ? 4 : 3))) << out_.Joined();
+    EXPECT_EQ(Rows("stamps", "id || '|' || coalesce(us::text, '-') || '|' || coalesce(ampm::text, '-') || '|' || "
+                             "coalesce(day::text, '-') || '|' || coalesce(iso::text, '-') || '|' || mixed::text"),
+              "1|2024-03-15 14:30:00|2023-12-31 23:59:00|2024-03-15|2024-03-15 14:30:00|2024-03-15 14:30:00,"
+              "2|2023-01-02 08:05:09|2023-01-02 00:00:00|2023-01-02|2023-01-02 08:05:09|2023-01-02 20:05:09,"
+              "3|-|-|-|-|2024-03-15 14:30:00")
+        << out_.Joined();
+  }
 }
 
 // PostgreSQL text cannot hold NUL: the row is refused with the server's message and goes to the
