@@ -182,7 +182,7 @@ TEST(LogonOptionRegistry, PostgresValuesAndPasswordPolicy) {
 TEST(LogonOptionRegistry, MissingValuesAndLastServer) {
   TPostgresDBLogonOption opt;
   opt.UseUnicode = "True";
-  opt.LoadFromRegistry("never-stored");  // reading creates the empty key, as the design says
+  opt.LoadFromRegistry("never-stored");  // reading creates the empty key
   EXPECT_EQ(opt.UseUnicode, "0");
   EXPECT_FALSE(TextToBool(opt.UseUnicode));
   EXPECT_FALSE(opt.SavePassword);
