@@ -77,6 +77,7 @@ bool TConvertSessionExecutor::Execute() {
   }
   // A Stop left over from an earlier run must not end this one.
   stopped_ = false;
+  finishFailed_ = false;
   converter_->ResetStop();
   converter_->ResetSharedTarget();
   totalRows_ = 0;
@@ -99,7 +100,8 @@ bool TConvertSessionExecutor::Execute() {
     Log()->Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
     return false;
   }
-  return true;
+  // Rows of the last shared target may be lost when its writer cannot be ended: not a success.
+  return !finishFailed_;
 }
 
 void TConvertSessionExecutor::ReportItem(const std::string& title, const std::string& result, int rows,
@@ -193,6 +195,7 @@ void TConvertSessionExecutor::RunItems() {
   try {
     converter_->FinishOpenWriter();
   } catch (const std::exception& e) {
+    finishFailed_ = true;
     Output(e.what());
     Log()->Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
   }

@@ -64,6 +64,7 @@ private:
   std::unique_ptr<TGridDataConverter> converter_;
   TBatchOutputer* batchOutputer_ = nullptr;  // not owned, optional
   std::atomic<bool> stopped_{false};
+  bool finishFailed_ = false;  // ending the writer left open after the items failed
   int itemCount_ = 0;
   int totalRows_ = 0;
   std::vector<std::string> failed_;

@@ -336,6 +336,20 @@ TEST_F(ConverterTest, StopFinishesTheCurrentRowAndRunsNoFurtherItem) {
   EXPECT_EQ(writer_.Ended, 2);
 }
 
+// The writer a Stop left open is ended after the loop; when that fails, rows may be lost, so the
+// run does not report success (the command line turns this into a failing exit code).
+TEST_F(ConverterTest, AFailingEndOfTheWriterLeftOpenFailsTheRun) {
+  auto session = Session({"a", "b", "c"});
+  writer_.OnRow = [this](const std::vector<Cell>& row) {
+    if (row[0] == Cell("2")) executor_.Stop();
+  };
+  writer_.FailEnd = true;
+  EXPECT_FALSE(Run(*session));
+  EXPECT_EQ(writer_.Ended, 1);
+  EXPECT_TRUE(out_.Has("commit failed"));
+  EXPECT_TRUE(out_.Has("End Convert"));
+}
+
 TEST_F(ConverterTest, AnItemFailingInConfigurationLeavesTheOthersToRun) {
   auto session = Session({"a", "b"});
   dynamic_cast<TSharingItemMap*>(session->ItemMapOptions())->FailIndex = 0;
