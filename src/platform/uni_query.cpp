@@ -83,6 +83,21 @@ std::string TUniParam::AsString() const {
   }
 }
 
+void TUniParam::AsStringTo(std::string& out) const {
+  switch (kind_) {
+    case Kind::Null: out.clear(); return;
+    case Kind::Integer: {
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, int_);
+      out.assign(buf, r.ptr);
+      return;
+    }
+    case Kind::Float: out = ShortestDouble(float_); return;
+    case Kind::Boolean: out.assign(int_ ? "true" : "false"); return;
+    default: out.assign(text_);
+  }
+}
+
 TUniParam* TUniParams::FindParam(const std::string& name) {
   for (auto& p : params_)
     if (SameText(p->Name(), name)) return p.get();
@@ -462,11 +477,25 @@ bool TUniField::GetDateTime(TDateTimeValue& value) const {
 
 // ---- TUniQuery -----------------------------------------------------------------------------------
 
+namespace {
+struct PgParamValues {
+  std::vector<std::string> texts;
+  std::vector<const char*> values;
+  std::vector<Oid> types;
+  std::vector<int> lengths, formats;
+  std::vector<char> isNull;
+  // Some text holds a NUL character (see PgParams).
+  bool hasNulText = false;
+};
+
+}  // namespace
+
 struct TUniQuery::PreparedStatement {
   unsigned long generation = 0;
   SqliteStmtPtr stmt;       // SQLite
   std::string name;         // PostgreSQL server-side statement
   std::vector<Oid> types;   // PostgreSQL parameter types given at prepare
+  PgParamValues binding;    // PostgreSQL: reused by every execution
 };
 
 TUniQuery::TUniQuery(TUniConnection* connection) { SetConnection(connection); }
@@ -533,33 +562,39 @@ std::string ByteaHex(const std::string& bytes) {
   return out;
 }
 
-struct PgParamValues {
-  std::vector<std::string> texts;
-  std::vector<const char*> values;
-  std::vector<Oid> types;
-  std::vector<int> lengths, formats;
-  // Some text holds a NUL character (see PgParams).
-  bool hasNulText = false;
-};
-
 // libpq reads a text-format parameter up to its first NUL, so a text holding one would arrive cut
 // short without a word. PostgreSQL text cannot hold NUL at all; such a parameter is sent whole,
 // as the binary form of text, so that the server refuses it with its own message.
 constexpr Oid kTextOid = 25;
 
-PgParamValues PgParams(TUniParams& params, const std::vector<std::string>& names) {
-  PgParamValues v;
-  v.texts.resize(names.size());
-  v.lengths.assign(names.size(), 0);
-  v.formats.assign(names.size(), 0);
-  std::vector<bool> isNull(names.size(), true);
-  for (size_t i = 0; i < names.size(); ++i) {
-    TUniParam* p = params.FindParam(names[i]);
+// Fills v in place: a prepared statement keeps one PgParamValues across its executions, so the
+// per-row binding reuses the vectors' and texts' storage instead of allocating them every row.
+void PgParams(PgParamValues& v, TUniParams& params, const std::vector<std::string>& names) {
+  const size_t n = names.size();
+  v.texts.resize(n);
+  v.values.assign(n, nullptr);
+  v.types.assign(n, 0);
+  v.lengths.assign(n, 0);
+  v.formats.assign(n, 0);
+  v.isNull.assign(n, 1);
+  v.hasNulText = false;
+  for (size_t i = 0; i < n; ++i) {
+    // The list is built from these names in this order (Reset), so the parameter normally sits
+    // at the same position; the search by name stays for anything else.
+    TUniParam* p = i < static_cast<size_t>(params.Count()) && params.Items(static_cast<int>(i)).Name() == names[i]
+                       ? &params.Items(static_cast<int>(i))
+                       : params.FindParam(names[i]);
     Oid type = p ? PgParamType(*p) : 0;
-    v.types.push_back(type);
-    if (!p || p->IsNull()) continue;
-    isNull[i] = false;
-    v.texts[i] = type == 17 ? ByteaHex(p->TextValue()) : p->AsString();
+    v.types[i] = type;
+    if (!p || p->IsNull()) {
+      v.texts[i].clear();
+      continue;
+    }
+    v.isNull[i] = 0;
+    if (type == 17)
+      v.texts[i] = ByteaHex(p->TextValue());
+    else
+      p->AsStringTo(v.texts[i]);
     v.lengths[i] = static_cast<int>(v.texts[i].size());
     if (v.texts[i].find('\0') != std::string::npos) {
       v.types[i] = kTextOid;
@@ -567,8 +602,8 @@ PgParamValues PgParams(TUniParams& params, const std::vector<std::string>& names
       v.hasNulText = true;
     }
   }
-  for (size_t i = 0; i < names.size(); ++i) v.values.push_back(isNull[i] ? nullptr : v.texts[i].c_str());
-  return v;
+  // Taken once every text is in place: a text that grew may have moved.
+  for (size_t i = 0; i < n; ++i) v.values[i] = v.isNull[i] ? nullptr : v.texts[i].c_str();
 }
 
 void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, TUniParams& params, const std::vector<std::string>& names,
@@ -718,7 +753,9 @@ void TUniQuery::Execute() {
   }
 
   PGconn* conn = impl->pg.get();
-  PgParamValues pv = PgParams(params_, parsed_.ParamNames);
+  PgParamValues unprepared;
+  PgParamValues& pv = Prepared() ? prepared_->binding : unprepared;
+  PgParams(pv, params_, parsed_.ParamNames);
   // The count has to run before the result streams: the connection carries one statement at a time.
   std::optional<long long> count;
   std::string countError;
