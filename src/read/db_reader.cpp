@@ -53,27 +53,53 @@ std::string HexBytes(const std::string& bytes) {
   return text;
 }
 
+// The "%.Nd" of printf written by hand (at least n digits, a minus sign before them): these
+// run once per date value read, where snprintf showed in profiles.
+void PutPadded(std::string& out, long long value, int n) {
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  unsigned long long u = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  while (end - p < n) *--p = '0';
+  if (value < 0) out += '-';
+  out.append(p, end);
+}
+
 // A fraction keeps its digits: milliseconds as three digits, anything finer as six, so 5 ms
 // reads back as 5 ms (".005") and never as 500 ms.
 std::string FractionText(int microsecond) {
-  char buf[16];
+  std::string text;
   if (microsecond % 1000 == 0)
-    std::snprintf(buf, sizeof buf, "%.3d", microsecond / 1000);
+    PutPadded(text, microsecond / 1000, 3);
   else
-    std::snprintf(buf, sizeof buf, "%.6d", microsecond);
-  return buf;
+    PutPadded(text, microsecond, 6);
+  return text;
 }
 
 std::string DateText(const TDateTimeValue& v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4d-%.2d-%.2d", v.Year, v.Month, v.Day);
-  return buf;
+  std::string text;
+  text.reserve(10);
+  PutPadded(text, v.Year, 4);
+  text += '-';
+  PutPadded(text, v.Month, 2);
+  text += '-';
+  PutPadded(text, v.Day, 2);
+  return text;
 }
 
 std::string TimeText(const TDateTimeValue& v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2d:%.2d:%.2d", v.Hour, v.Minute, v.Second);
-  return buf;
+  std::string text;
+  text.reserve(8);
+  PutPadded(text, v.Hour, 2);
+  text += ':';
+  PutPadded(text, v.Minute, 2);
+  text += ':';
+  PutPadded(text, v.Second, 2);
+  return text;
 }
 
 std::string OffsetText(int offsetMinutes) {

@@ -299,8 +299,15 @@ std::string TSqlCreator::GetUpsertSql() const {
 }
 
 bool TSqlCreator::IsNullIf(int columnIndex, const std::string& value) const {
-  if (!tableStruct_) return false;
-  const std::string nullIf = tableStruct_->NullIfs.Value(ColumnName(columnIndex));
+  // Asked for every value written: most tables have no NULLIF texts at all, and the lookup
+  // itself copies nothing.
+  if (!tableStruct_ || tableStruct_->NullIfs.Empty()) return false;
+  const auto& cols = TargetColumns();
+  const std::string_view name =
+      columnIndex >= 0 && columnIndex < static_cast<int>(cols.size()) ? std::string_view(cols[columnIndex]) : std::string_view();
+  const int at = tableStruct_->NullIfs.IndexOfName(name);
+  if (at < 0) return false;
+  const std::string& nullIf = tableStruct_->NullIfs.Items()[at].second;
   return !nullIf.empty() && UpperCase(value) == UpperCase(nullIf);
 }
 
