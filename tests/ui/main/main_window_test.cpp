@@ -33,7 +33,7 @@ TEST(WindowMode, RunsTheMainWindowWithTheExceptionLogAttachedMeanwhile) {
   RegisterUIClasses();
   TApp::SetCommandLine(std::vector<std::string>{});
   ASSERT_EQ(AttachedExceptionLog(), nullptr);
-  std::filesystem::remove(ApplicationDataFolder() + "/test_ui/exception.log");
+  std::filesystem::remove(ApplicationDataFolder() + "/test_ui_main/exception.log");
 
   struct Seen {
     bool ran = false, gui = false, errorLog = false;
@@ -71,7 +71,7 @@ TEST(WindowMode, RunsTheMainWindowWithTheExceptionLogAttachedMeanwhile) {
   EXPECT_TRUE(seen.errorLog);
   EXPECT_EQ(seen.title, "Pelmora");
   EXPECT_EQ(seen.objectName, "MainForm");
-  EXPECT_EQ(seen.logFile, ApplicationDataFolder() + "/test_ui/exception.log");
+  EXPECT_EQ(seen.logFile, ApplicationDataFolder() + "/test_ui_main/exception.log");
   EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "Pelmora");
   // after the window: detached and freed, the application object gone
   EXPECT_EQ(AttachedExceptionLog(), nullptr);
@@ -79,7 +79,7 @@ TEST(WindowMode, RunsTheMainWindowWithTheExceptionLogAttachedMeanwhile) {
   EXPECT_FALSE(TApp::Exists());
   EXPECT_FALSE(IsGUIMode());
   TLog::GetLogger()->Error("after the window");
-  const std::string log = ApplicationDataFolder() + "/test_ui/exception.log";
+  const std::string log = ApplicationDataFolder() + "/test_ui_main/exception.log";
   EXPECT_FALSE(std::filesystem::exists(log)) << "no error was logged while the window ran";
 }
 
@@ -95,7 +95,7 @@ TEST(WindowMode, ErrorsWhileTheWindowRunsReachTheExceptionLog) {
   EXPECT_EQ(TPelmora::Instance().Run(), 0);
   TLog::GetLogger()->Error("after the window");
   const std::string text = [] {
-    std::ifstream in(ApplicationDataFolder() + "/test_ui/exception.log", std::ios::binary);
+    std::ifstream in(ApplicationDataFolder() + "/test_ui_main/exception.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
   EXPECT_NE(text.find("] [error]\tCannot connect to the server\r\n"), std::string::npos) << text;
