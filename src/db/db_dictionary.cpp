@@ -165,9 +165,26 @@ TDBDictionary::~TDBDictionary() = default;
 void TDBDictionary::SetConnection(TUniConnection* connection) {
   connection_ = connection;
   helper_.reset();
+  currentSchema_.clear();
+  currentSchemaSet_ = false;
+  currentTable_.clear();
   if (connection_)
     helper_ = TRttiUtil::CreateAs<TDBHelper>(KindClassName(connection_->ProviderName(), "DBHelper"),
                                              "TDBHelper");
+}
+
+std::string TDBDictionary::GetCurrentSchema() {
+  if (!currentSchemaSet_) {
+    // Not cached before it was read: a failed read is tried again on the next call.
+    currentSchema_ = GetDefaultSchema();
+    currentSchemaSet_ = true;
+  }
+  return currentSchema_;
+}
+
+void TDBDictionary::SetCurrentSchema(const std::string& schema) {
+  currentSchema_ = schema;
+  currentSchemaSet_ = true;
 }
 
 TUniConnection& TDBDictionary::Connection() const {

@@ -54,6 +54,14 @@ public:
   std::vector<std::string> GetFieldNames(const std::string& schema, const std::string& table);
   bool CanUseRecordCount(const std::string& sql) const;
 
+  // The schema and table the user is working in on this side: the object browser sets them, the
+  // wizard pages and dialogs start from them. The current schema is the default schema until one
+  // is set (read from the catalogue on first use); a new connection forgets both.
+  std::string GetCurrentSchema();
+  void SetCurrentSchema(const std::string& schema);
+  const std::string& GetCurrentTable() const { return currentTable_; }
+  void SetCurrentTable(const std::string& table) { currentTable_ = table; }
+
 protected:
   TUniConnection& Connection() const;
   // Rows of metadata kind "Tables" of the given TABLE_TYPE.
@@ -62,6 +70,9 @@ protected:
 private:
   TUniConnection* connection_ = nullptr;
   std::unique_ptr<TDBHelper> helper_;
+  std::string currentSchema_;
+  bool currentSchemaSet_ = false;
+  std::string currentTable_;
 };
 
 class TUniDBDictionary : public TDBDictionary {

@@ -61,6 +61,20 @@ TEST_F(DictionaryPostgres, SchemasTablesViewsDatabases) {
   EXPECT_EQ(dict_.GetConnectionTitle(), c.user + "@" + c.host + ":" + c.port + ":" + c.database);
 }
 
+TEST_F(DictionaryPostgres, CurrentSchemaStartsAtDefaultAndNewConnectionForgetsBoth) {
+  EXPECT_EQ(dict_.GetCurrentSchema(), "public");
+  EXPECT_EQ(dict_.GetCurrentTable(), "");
+  dict_.SetCurrentSchema(schema_);
+  dict_.SetCurrentTable("Orders");
+  EXPECT_EQ(dict_.GetCurrentSchema(), schema_);
+  EXPECT_EQ(dict_.GetCurrentTable(), "Orders");
+  dict_.SetCurrentSchema("");  // an empty choice stays empty, not the default again
+  EXPECT_EQ(dict_.GetCurrentSchema(), "");
+  dict_.SetConnection(&connection_);
+  EXPECT_EQ(dict_.GetCurrentSchema(), "public");
+  EXPECT_EQ(dict_.GetCurrentTable(), "");
+}
+
 TEST_F(DictionaryPostgres, PrepareNameQuotesOnlyMixedCase) {
   EXPECT_EQ(dict_.PrepareName("orders"), "orders");
   EXPECT_EQ(dict_.PrepareName("Orders"), "\"Orders\"");
