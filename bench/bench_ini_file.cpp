@@ -34,7 +34,7 @@ int main() {
     auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("write %d keys one by one (atomic, no flush to disk): %.1f ms\n", kKeys, ms);
     for (int i = 0; i < kKeys; ++i)
-      b.WriteString("Data", "Key" + std::to_string(i), i == 0 ? std::string(TMyIniFile::MaxValueLength, 'x') : "v");
+      b.WriteString("Data", "Key" + std::to_string(i), i == 0 ? std::string(307200, 'x') : "v");
   }
   std::printf("read %d keys, small file: %.2f ms\n", kKeys, ReadAllMs(plain, kKeys));
   std::printf("read %d keys, file with one 307,200-char value: %.2f ms\n", kKeys, ReadAllMs(big, kKeys));

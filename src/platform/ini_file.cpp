@@ -252,17 +252,4 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
   if (changed) impl.Save(fileName_);
 }
 
-std::string TMyIniFile::ReadString(const std::string& section, const std::string& key,
-                                   const std::string& def) const {
-  std::string value = TIniFile::ReadString(section, key, def);
-  // Cut after MaxValueLength characters (UTF-8 code points), never inside a character.
-  size_t chars = 0;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;
-    if (chars == MaxValueLength) return value.substr(0, i);
-    ++chars;
-  }
-  return value;
-}
-
 }  // namespace pelmora

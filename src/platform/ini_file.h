@@ -39,14 +39,9 @@ private:
   std::string fileName_;
 };
 
-// The session-file reader: values of up to 307,200 characters come back whole (longer values are
-// cut to their first 307,200 characters).
-class TMyIniFile : public TIniFile {
-public:
-  using TIniFile::TIniFile;
-  static constexpr size_t MaxValueLength = 307200;
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& def) const override;
-};
+// The session-file reader. Every value is read whole, however long: a multi-table session's
+// "TableMaps" and "FieldsMaps" grow with its tables, and a cut value would silently drop the last
+// tables or columns of the session.
+using TMyIniFile = TIniFile;
 
 }  // namespace pelmora

@@ -104,6 +104,38 @@ TEST_F(SessionFactoryTest, PersistedValueForms) {
   EXPECT_EQ(allIni.ReadString("Load", "TableMaps", ""), "-1;orders;orders_copy|-1;order lines;To Be Created");
 }
 
+// A large tables-to-tables session: its table and field maps run to megabytes and must reload
+// with every table and every column, the last ones included.
+TEST_F(SessionFactoryTest, LargeTableAndFieldMapsReloadWhole) {
+  auto s = FilledSession(*factory, "TableSetToTableSet");
+  auto& map = dynamic_cast<TNToNItemMapOptions&>(*s->ItemMapOptions());
+  auto& fieldsMaps = dynamic_cast<TTableItemMapDestColumnOptions&>(*map.DestColumnOptions()).FieldsMaps;
+  map.Items.clear();
+  std::string columns;
+  for (int c = 0; c < 10; ++c)
+    columns += (c ? "|" : "") + std::string("-1;column_") + std::to_string(c) + ";col_" + std::to_string(c) + ";;0";
+  const int tables = 3000;
+  const std::string prefix = "a_table_with_a_rather_long_name_number_";
+  for (int t = 0; t < tables; ++t) {
+    const std::string name = "source_" + prefix + std::to_string(t);
+    map.Items.push_back({true, name, "target_" + prefix + std::to_string(t)});
+    fieldsMaps.SetValue(name, columns + "|-1;last_of_" + std::to_string(t) + ";last;;0");
+  }
+  const std::string file = dir.File("large.ula");
+  s->SaveToFile(file);
+  ASSERT_GT(TIniFile(file).ReadString("Load", "TableMaps", "").size(), 307200u);
+
+  auto loaded = factory->LoadSession(file);
+  EXPECT_TRUE(loaded->IsEqual(*s));
+  EXPECT_EQ(loaded->GetItemCount(), tables);
+  auto& loadedMap = dynamic_cast<TNToNItemMapOptions&>(*loaded->ItemMapOptions());
+  ASSERT_EQ(loadedMap.Items.size(), size_t(tables));
+  EXPECT_EQ(loadedMap.Items.back().DestItem, "target_" + prefix + std::to_string(tables - 1));
+  const auto& loadedFields = dynamic_cast<TTableItemMapDestColumnOptions&>(*loadedMap.DestColumnOptions()).FieldsMaps;
+  EXPECT_EQ(loadedFields.Value("source_" + prefix + std::to_string(tables - 1)),
+            columns + "|-1;last_of_" + std::to_string(tables - 1) + ";last;;0");
+}
+
 // Files written by hand or by older versions: older key names, numeric batch modes, keys in a
 // "Convert" section, no section at all.
 TEST_F(SessionFactoryTest, HandWrittenAndOlderFilesLoad) {

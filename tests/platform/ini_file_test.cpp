@@ -126,25 +126,23 @@ TEST(IniFile, EraseSectionAndDeleteKeyKeepTheRest) {
   EXPECT_TRUE(ini.SectionExists("c"));
 }
 
-TEST(IniFile, LongValuesAndTheSessionReaderCut) {
+TEST(IniFile, LongValuesReadBackWhole) {
   TempDir dir;
   const std::string file = dir.File("long.ini");
-  const std::string exact(TMyIniFile::MaxValueLength, 'x');
-  // 307,201 characters, the last few of them two-byte UTF-8 characters
-  std::string longer(TMyIniFile::MaxValueLength - 2, 'y');
+  // Around the old 307,200-character limit and far beyond it, ending in two-byte characters.
+  std::string longer(307200 - 2, 'y');
   longer += "\xC3\xA4\xC3\xB6\xC3\xBC";
+  const std::string huge = std::string(2'000'000, 'x') + "|end";
   {
     TIniFile ini(file);
-    ini.WriteString("S", "exact", exact);
     ini.WriteString("S", "longer", longer);
+    ini.WriteString("S", "huge", huge);
     ini.WriteString("S", "after", "z");
   }
-  TMyIniFile my(file);
-  EXPECT_EQ(my.ReadString("S", "exact", ""), exact);
-  EXPECT_EQ(my.ReadString("s", "after", ""), "z");
-  std::string cut = my.ReadString("S", "longer", "");
-  EXPECT_EQ(cut, longer.substr(0, longer.size() - 2));  // cut between characters, not inside one
-  EXPECT_EQ(TIniFile(file).ReadString("S", "longer", ""), longer);
+  TMyIniFile session(file);
+  EXPECT_EQ(session.ReadString("S", "longer", ""), longer);
+  EXPECT_EQ(session.ReadString("s", "HUGE", ""), huge);
+  EXPECT_EQ(session.ReadString("S", "after", ""), "z");
 }
 
 TEST(IniFile, RefusesWhatWouldBreakTheFile) {
