@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     InitializeProgram();
 #ifdef PELMORA_WITH_UI
     RegisterUIClasses();
+    if (TApp::Params().empty()) InstallStartupErrorReport();
 #endif
     return TPelmora::Instance().Run();
   } catch (const ESilentAbort&) {

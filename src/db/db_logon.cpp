@@ -50,10 +50,7 @@ TDBLogon::TDBLogon(const std::string& kindName) : kindName_(kindName) {
                                                 "TUniProvider", "TComponent");
   connection_ = TDBObjectFactory::CreateConnection(kindName);
   ssh_ = std::make_unique<TSSHConnection>();
-  // Command-line builds register no forms; the form is then made on first request.
-  if (TRttiUtil::IsRegistered(KindClassName(kindName, "LogonForm"))) form_ = CreateForm();
   option_ = TDBObjectFactory::CreateLogonOption(kindName);
-  if (form_) form_->SetDBLogonOption(option_.get());
   option_->PrepareConnection(*connection_);
 }
 
@@ -77,6 +74,8 @@ TDBLogonFormIntf* TDBLogon::GetLogonForm() {
   form_->SetConnection(connection_.get());
   return form_.get();
 }
+
+void TDBLogon::FreeLogonForm() { form_.reset(); }
 
 bool TDBLogon::LogonByIni(const std::string& sessionFile, const std::string& section) {
   option_->LoadFromIni(sessionFile, section);

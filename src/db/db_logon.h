@@ -28,17 +28,20 @@ public:
 class TDBLogon : public TObject {
 public:
   // kindName "Sqlite" or "Postgres". Creates the provider object, the connection, the SSH
-  // connection, the logon form (when a form class of the kind is registered: command-line
-  // builds have none) and the logon option, then prepares the connection.
+  // connection and the logon option, then prepares the connection. The logon form is a window:
+  // it is made on first request, so a command-line run (no window library running) never makes one.
   explicit TDBLogon(const std::string& kindName);
   ~TDBLogon() override;
   TDBLogon(const TDBLogon&) = delete;
   TDBLogon& operator=(const TDBLogon&) = delete;
 
   const std::string& GetKindName() const { return kindName_; }
-  // The form bound to the connection; created now when it was not at construction (raises the
-  // class registry's error when the build has no form of the kind).
+  // The form bound to the connection; created on the first call (raises the class registry's
+  // error when the build has no form of the kind).
   TDBLogonFormIntf* GetLogonForm();
+  // Frees the form, if made. The window application calls it before the window library shuts
+  // down, since a window cannot outlive it.
+  void FreeLogonForm();
   TDBLogonOption* GetLogonOption() const { return option_.get(); }
   TUniConnection* GetConnection() const { return connection_.get(); }
   TSSHConnection* GetSSHConnection() const { return ssh_.get(); }

@@ -3,12 +3,19 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/app.h"
+#include "db/forms/logon_form_class_init.h"
+#include "db/object_factory.h"
+#include "platform/global_store.h"
+#include "ui/main/help_window.h"
 #include "log/error_report.h"
 #include "platform/error.h"
 #include "ui/main/main_form.h"
+#include "ui/main/window_class_init.h"
 
 namespace pelmora {
 
@@ -41,7 +48,26 @@ void ShowErrorMessageBox(const std::string& message) {
   box.exec();
 }
 
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+
 }  // namespace
+
+void InstallStartupErrorReport() {
+  SetErrorReportHandler([](const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (!QApplication::instance()) {
+      if (!HasDisplay()) return;
+      // Lives until the process ends: the program is about to stop anyway.
+      static std::unique_ptr<QApplication> app;
+      app = std::make_unique<TPelmoraQApplication>(TApp::Argc(), TApp::Argv());
+    }
+    ShowErrorMessageBox(message);
+  });
+}
 
 void TQtGUIApplication::Run(TApp&) {
   // A test (or a host) may already have made the application object; use it then.
@@ -55,6 +81,17 @@ void TQtGUIApplication::Run(TApp&) {
     TErrorReportHandler& previous;
     ~RestoreHandler() { SetErrorReportHandler(std::move(previous)); }
   } restore{previous};
+
+  InstallLogonDialogs();
+  struct Cleanup {
+    ~Cleanup() {
+      RemoveLogonDialogs();
+      CloseHelp();
+      // The logon forms are windows: they go while the window library is still up.
+      for (TDBObjectFactory* f : {GlobalStore().SourceObjectFactory, GlobalStore().TargetObjectFactory})
+        if (f) f->GetLogon()->FreeLogonForm();
+    }
+  } cleanup;
 
   TMainForm form;
   QEventLoop loop;

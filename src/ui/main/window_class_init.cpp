@@ -1,5 +1,6 @@
 #include "ui/main/window_class_init.h"
 
+#include "db/forms/logon_form_class_init.h"
 #include "platform/class_registry.h"
 #include "ui/main/qt_gui_application.h"
 
@@ -7,6 +8,7 @@ namespace pelmora {
 
 void RegisterUIClasses() {
   TRttiUtil::RegisterClassType<TQtGUIApplication>(TGUIApplication::GUIApplicationClassName);
+  RegisterLogonFormClasses();
 }
 
 }  // namespace pelmora

@@ -1,0 +1,224 @@
+#include "db/forms/db_logon_form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "db/logon_option.h"
+#include "db/object_factory.h"
+#include "db/ssh_connection.h"
+#include "log/log.h"
+#include "platform/global_store.h"
+#include "platform/strings.h"
+#include "platform/uni_connection.h"
+#include "ui/main/help_window.h"
+#include "ui/main/message_box.h"
+
+namespace pelmora {
+
+namespace {
+
+// The hourglass on the form for the length of a connect, restored whatever happens.
+class TBusyCursor {
+public:
+  explicit TBusyCursor(QWidget* form) : form_(form) {
+    form_->setCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TBusyCursor() {
+    QApplication::restoreOverrideCursor();
+    form_->unsetCursor();
+  }
+
+private:
+  QWidget* form_;
+};
+
+}  // namespace
+
+TDBLogonForm::TDBLogonForm(QWidget* parent) : QWidget(parent) {}
+
+TDBLogonForm::~TDBLogonForm() = default;
+
+void TDBLogonForm::SetConnection(TUniConnection* connection) {
+  connection_ = connection;
+  InitForm();
+}
+
+void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
+  auto* label = FindComponent<QLabel>("lblConnect");
+  auto* connect = FindComponent<QPushButton>("btnConnect");
+  auto* help = FindComponent<QPushButton>("btnHelp");
+  if (btnConnect_ != connect) {
+    connect->disconnect(this);
+    QObject::connect(connect, &QPushButton::clicked, this, [this] { Guarded([this] { ConnectClick(); }); });
+  }
+  if (btnHelp_ != help)
+    QObject::connect(help, &QPushButton::clicked, this, [this] { Guarded([this] { ShowHelp(this, HelpTopic()); }); });
+  lblConnect_ = label;
+  btnConnect_ = connect;
+  btnHelp_ = help;
+  mode_ = mode;
+  SetStatus("Not Connected.", nullptr);
+  btnConnect_->setText("Connect");
+}
+
+void TDBLogonForm::SetStatus(const QString& text, const QColor* color) {
+  if (!lblConnect_) return;
+  lblConnect_->setText(text);
+  QPalette palette = lblConnect_->palette();
+  palette.setColor(QPalette::WindowText, color ? *color : QApplication::palette().color(QPalette::WindowText));
+  lblConnect_->setPalette(palette);
+}
+
+void TDBLogonForm::UpdateStatus() {
+  static const QColor green(0, 128, 0);
+  if (connection_ && connection_->Connected()) SetStatus("Connected.", &green);
+  else SetStatus("Not Connected.", nullptr);
+}
+
+std::string TDBLogonForm::Role() const {
+  const TGlobalStore& store = GlobalStore();
+  if (!store.SourceObjectFactory || !store.TargetObjectFactory ||
+      store.SourceObjectFactory == store.TargetObjectFactory)
+    return {};
+  return connection_ == store.SourceObjectFactory->GetConnection() ? "Source" : "Dest";
+}
+
+QComboBox* TDBLogonForm::MakeRecentDatabases() {
+  auto* combo = new QComboBox(this);
+  combo->setObjectName("cbbRecentDatabases");
+  combo->setEditable(false);
+  return combo;
+}
+
+QWidget* TDBLogonForm::MakeButtons() {
+  auto* box = new QWidget(this);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* row = new QHBoxLayout;
+  auto* connect = new QPushButton("Connect", box);
+  connect->setObjectName("btnConnect");
+  connect->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  connect->setDefault(true);
+  connect->setAutoDefault(true);
+  auto* help = new QPushButton("Help", box);
+  help->setObjectName("btnHelp");
+  help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+  row->addWidget(connect);
+  row->addStretch();
+  row->addWidget(help);
+  column->addLayout(row);
+  auto* status = new QLabel("Not Connected.", box);
+  status->setObjectName("lblConnect");
+  QFont font = status->font();
+  font.setBold(true);
+  status->setFont(font);
+  column->addWidget(status);
+  return box;
+}
+
+void TDBLogonForm::LoadRecentDatabases() {
+  cbbRecentDatabases_ = FindComponent<QComboBox>("cbbRecentDatabases");
+  cbbRecentDatabases_->disconnect(this);
+  std::vector<std::string> servers;
+  option_->LoadRecentServers(servers);
+  {
+    QSignalBlocker block(cbbRecentDatabases_);
+    cbbRecentDatabases_->clear();
+    for (const std::string& s : servers) cbbRecentDatabases_->addItem(QString::fromStdString(s));
+  }
+  QObject::connect(cbbRecentDatabases_, &QComboBox::currentIndexChanged, this,
+                   [this] { Guarded([this] { RecentDatabaseChanged(); }); });
+  if (servers.empty()) return;
+  const QString last = QString::fromStdString(option_->ReadLastServer(Role()));
+  const int index = cbbRecentDatabases_->findText(last);
+  {
+    QSignalBlocker block(cbbRecentDatabases_);
+    cbbRecentDatabases_->setCurrentIndex(index >= 0 ? index : 0);
+  }
+  RecentDatabaseChanged();
+}
+
+void TDBLogonForm::RecentDatabaseChanged() {
+  if (cbbRecentDatabases_->currentIndex() < 0) return;
+  option_->LoadFromRegistry(cbbRecentDatabases_->currentText().toStdString());
+  OptionToControls(*option_);
+}
+
+void TDBLogonForm::ConnectDatabase() {
+  if (option_->UseSSH) {
+    ssh_->DestPort = connection_->Port();
+    ssh_->Open();
+    connection_->SetServer("127.0.0.1");
+    connection_->SetPort(ssh_->LocalPort);
+  }
+  connection_->Connect();
+}
+
+bool TDBLogonForm::ConnectClick() {
+  if (!ValidateInput()) return false;
+  SetStatus("Connecting ...", nullptr);
+  if (lblConnect_) lblConnect_->repaint();
+  TBusyCursor busy(this);
+  BeforeConnect();
+  try {
+    // New settings take effect only on a new connect.
+    connection_->Disconnect();
+    ControlsToOption(*option_);
+    option_->ApplyTo(*connection_, *ssh_);
+    ConnectDatabase();
+    if (connection_->Connected()) {
+      const std::string title = option_->GetConnectionTitle(*connection_);
+      option_->SaveToRegistry(title);
+      option_->WriteLastServer(title, Role());
+      TLog::GetLogger()->Debug(option_->GetDescription());
+      LoadRecentDatabasesKeepingControls(title);
+    }
+    static const QColor green(0, 128, 0);
+    SetStatus("Connected.", &green);
+  } catch (const std::exception& e) {
+    static const QColor red(255, 0, 0);
+    SetStatus("Cannot Connect.", &red);
+    throw EPelmoraError(e.what() + GetErrorDetail());
+  }
+  return true;
+}
+
+void TDBLogonForm::LoadRecentDatabasesKeepingControls(const std::string& title) {
+  // The new server joins the list at once and shows as chosen; the controls keep what was typed.
+  if (!cbbRecentDatabases_) return;
+  QSignalBlocker block(cbbRecentDatabases_);
+  const QString text = QString::fromStdString(title);
+  if (cbbRecentDatabases_->findText(text) < 0) cbbRecentDatabases_->addItem(text);
+  cbbRecentDatabases_->setCurrentIndex(cbbRecentDatabases_->findText(text));
+}
+
+bool TDBLogonForm::ConnectWithoutDatabase() {
+  if (!ValidateInput()) return false;
+  TBusyCursor busy(this);
+  try {
+    connection_->Disconnect();
+    ControlsToOption(*option_);
+    option_->ApplyTo(*connection_, *ssh_);
+    connection_->SetDatabase("");
+    ConnectDatabase();
+  } catch (const EDatabaseError& e) {
+    ShowMessage(this, e.what(), QMessageBox::Critical, "Error");
+    return false;
+  }
+  return true;
+}
+
+std::string TDBLogonForm::HelpTopic() const {
+  std::string name = LowerCase(connection_ ? connection_->ProviderName() : std::string());
+  if (name == "sql server") name = "mssql";
+  return name + "_logon.html";
+}
+
+}  // namespace pelmora

@@ -1,0 +1,34 @@
+#include "db/forms/logon_form_class_init.h"
+
+#include <QString>
+
+#include "db/db_kind.h"
+#include "db/db_logon.h"
+#include "db/forms/postgres_logon_form.h"
+#include "db/forms/sqlite_logon_form.h"
+#include "db/ssh_connection.h"
+#include "platform/class_registry.h"
+#include "ui/main/message_box.h"
+
+namespace pelmora {
+
+void RegisterLogonFormClasses() {
+  TRttiUtil::RegisterClassType<TSqliteLogonForm>(KindClassName("Sqlite", "LogonForm"));
+  TRttiUtil::RegisterClassType<TPostgresLogonForm>(KindClassName("Postgres", "LogonForm"));
+}
+
+void InstallLogonDialogs() {
+  TSSHConnection::SetDefaultConfirmHostKey([](const std::string& question) {
+    return ConfirmYesNo(nullptr, QString::fromStdString(question).replace("\r\n", "\n").toStdString(),
+                        "SSH Server Key");
+  });
+  TDBLogon::SetShowMessageHandler(
+      [](const std::string& message) { ShowMessage(nullptr, message, QMessageBox::Critical, "Error"); });
+}
+
+void RemoveLogonDialogs() {
+  TSSHConnection::SetDefaultConfirmHostKey({});
+  TDBLogon::SetShowMessageHandler({});
+}
+
+}  // namespace pelmora
