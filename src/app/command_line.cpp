@@ -348,11 +348,24 @@ bool TDBConvertCmdLineProcessor::Logon() {
 
 bool TDBConvertCmdLineProcessor::Process() {
   SessionFile = CmdLineValue(Params, "session");
+  WorkspaceFile = CmdLineValue(Params, "workspace");
+  // The one session to run cannot describe a run whatever the databases hold: said at once,
+  // rather than after a logon that such a file (an empty one, say) cannot even provide.
+  if (WorkspaceFile.empty() && FileExists(SessionFile) && SessionObjectFactory &&
+      SessionObjectFactory->IsSessionFile(SessionFile)) {
+    try {
+      SessionObjectFactory->CheckSessionFile(SessionFile);
+    } catch (const std::exception& e) {
+      SafeLog(Logger, llInfo, SessionFile);
+      SafeLog(Logger, llError, e.what());
+      ReportExitCode(ecFileInvalid);
+      return false;
+    }
+  }
   if (!Logon()) {
     ReportExitCode(ecLogonFailed);
     return false;
   }
-  WorkspaceFile = CmdLineValue(Params, "workspace");
   if (!WorkspaceFile.empty()) {
     RunWorkspace();
   } else if (!SessionFile.empty()) {
@@ -447,7 +460,7 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
 int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
   std::unique_ptr<TConvertSession> session;
   try {
-    session = SessionObjectFactory->LoadSession(sessionFile);
+    session = SessionObjectFactory->LoadSessionToRun(sessionFile);
   } catch (const std::exception& e) {
     SafeLog(TLog::GetLogger("cmdline"), llError, e.what());
     return ecFileInvalid;

@@ -1,8 +1,13 @@
 #include "persist/session_object_factory.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "log/log.h"
 #include "persist/session_file.h"
 #include "platform/error.h"
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
 #include "session/column_map_options.h"
 #include "session/convert_session.h"
 #include "session/dest_options.h"
@@ -158,6 +163,10 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const
   // A file typed neither by its keys nor by its extension gets an empty type, which the option
   // creators below reject with their errors.
   if (!type) type = TConvertTypeOptions::CreateFromConvertType("");
+  // Item types without a transfer type: the transfer type they make, or the session would get
+  // no file setting and read its keys from a section that is not the file's.
+  if (type->ConvertType.empty() && !type->SourceType.empty() && !type->DestType.empty())
+    type->ConvertType = type->SourceType + "To" + type->DestType;
   TLog::GetLogger()->Debug("TConvertSessionObjectFactory.LoadSession, " + fileName + ", " + type->GetText());
   std::unique_ptr<TConvertTypeOptions> detected = type->Clone();
   std::unique_ptr<TConvertSession> session = NewSession(std::move(type));
@@ -172,6 +181,68 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const
     loaded.SourceType = detected->SourceType;
     loaded.DestType = detected->DestType;
     loaded.SourceStoreType = detected->SourceStoreType;
+  }
+  return session;
+}
+
+namespace {
+
+EPelmoraError InvalidSessionFile(const std::string& fileName, const std::string& reason) {
+  return EPelmoraError("invalid session file: " + fileName + ": " + reason);
+}
+
+}  // namespace
+
+void TConvertSessionObjectFactory::CheckSessionFile(const std::string& fileName) {
+  std::optional<std::string> text = ReadWholeFile(fileName);
+  if (!text) throw InvalidSessionFile(fileName, "the file cannot be read.");
+  if (Trim(*text).empty()) throw InvalidSessionFile(fileName, "the file is empty.");
+
+  std::vector<std::string> known;
+  for (const auto& entry : extensions_) known.push_back(entry.second);
+  // Exact spelling: the item shapes are told apart by the letters of these names.
+  auto isKnown = [&](const std::string& type) { return std::find(known.begin(), known.end(), type) != known.end(); };
+  // The type keys as written: a type that is not understood must not fall back to the
+  // extension's type and run as something the file never asked for.
+  std::string convertType;
+  if (const std::string section = TConvertTypeOptions::DetectSectionName(fileName); !section.empty()) {
+    TMyIniFile ini(fileName);
+    convertType = Trim(ini.ReadString(section, "ConvertType", ""));
+    const std::string sourceType = Trim(ini.ReadString(section, "SourceType", ""));
+    const std::string destType = Trim(ini.ReadString(section, "DestType", ""));
+    if (!convertType.empty()) {
+      if (!isKnown(convertType))
+        throw InvalidSessionFile(fileName, "its ConvertType \"" + convertType + "\" is none of " +
+                                               JoinStrings(known, ", ") + ".");
+      std::string source, dest;
+      SplitConvertType(convertType, source, dest);
+      if ((!sourceType.empty() && sourceType != source) || (!destType.empty() && destType != dest))
+        throw InvalidSessionFile(fileName, "its SourceType \"" + sourceType + "\" and DestType \"" + destType +
+                                               "\" do not fit its ConvertType \"" + convertType + "\".");
+    } else if (!sourceType.empty() || !destType.empty()) {
+      convertType = sourceType + "To" + destType;
+      if (!isKnown(convertType))
+        throw InvalidSessionFile(fileName, "its SourceType \"" + sourceType + "\" and DestType \"" + destType +
+                                               "\" name no transfer type.");
+    }
+  }
+  if (convertType.empty()) convertType = GetConvertTypeOfExt(SessionFileExt(fileName));
+  if (convertType.empty()) throw InvalidSessionFile(fileName, "neither its keys nor its extension name a transfer type.");
+
+  TSessionFileSetting setting = GetSessionFileSetting(convertType);
+  const std::string dataSection = setting.SectionName.empty() ? "Convert" : setting.SectionName;
+  if (!TMyIniFile(fileName).SectionExists(dataSection))
+    throw InvalidSessionFile(fileName, "it has no \"[" + dataSection + "]\" section.");
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSessionToRun(const std::string& fileName) {
+  CheckSessionFile(fileName);
+  std::unique_ptr<TConvertSession> session = LoadSession(fileName);
+  if (session->GetItemCount() == 0) {
+    const bool tableMap = session->ConvertTypeOptions()->IsNToN();
+    throw InvalidSessionFile(fileName, std::string("it selects no table to convert (its ") +
+                                           (tableMap ? "\"TableMaps\" and \"SelectedItems\" give" : "\"SelectedItems\" gives") +
+                                           " no item).");
   }
   return session;
 }

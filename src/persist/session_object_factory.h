@@ -54,6 +54,14 @@ class TSessionObjectFactory : public TObject {
   // included (loading by extension ignores case; this test does not).
   virtual bool IsSessionFile(const std::string& fileName) = 0;
   virtual std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName) = 0;
+  // Refuses, with an EPelmoraError naming the file and the reason, a file that cannot describe a
+  // run whatever the databases hold: an empty file, one without the data section of its kind, or
+  // one whose type keys name no registered transfer type. Reads the file only.
+  virtual void CheckSessionFile(const std::string& fileName) = 0;
+  // A session about to run: CheckSessionFile, LoadSession, and a refusal when the loaded session
+  // has no item to convert (its chosen tables or table map give none). LoadSession alone keeps
+  // loading such files as blank sessions, as a window that opens them expects.
+  virtual std::unique_ptr<TConvertSession> LoadSessionToRun(const std::string& fileName) = 0;
   virtual std::unique_ptr<TSessionExecutor> NewExecutor() = 0;
   // The outputer of a command-line run, writing the run's lines to logFile.
   virtual std::unique_ptr<TConvertOutputer> NewOutputer(const std::string& sessionFile,
@@ -70,6 +78,8 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory, public TSessi
   // TSessionObjectFactory
   bool IsSessionFile(const std::string& fileName) override;
   std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName) override;
+  void CheckSessionFile(const std::string& fileName) override;
+  std::unique_ptr<TConvertSession> LoadSessionToRun(const std::string& fileName) override;
   std::unique_ptr<TSessionExecutor> NewExecutor() override;
   std::unique_ptr<TConvertOutputer> NewOutputer(const std::string& sessionFile,
                                                 const std::string& logFile) override;

@@ -134,6 +134,67 @@ TEST_F(CliTest, ExitCodeTellsHowTheSessionWent) {
   EXPECT_EQ(r.ExitCode, 4) << ReadFileText(log);
 }
 
+// Files that cannot describe a run are refused with their reason before anything is written.
+TEST_F(CliTest, SessionFilesThatDescribeNoRunAreRefused) {
+  std::string noise;
+  unsigned state = 12345;
+  for (int i = 0; i < 4096; ++i) noise += char((state = state * 1103515245u + 12345u) >> 16);
+  const std::string tail = "DestSchema=" + schema + "\r\nLoadType=Replace\r\n";
+  struct Case {
+    std::string name, text, reason;
+  } cases[] = {
+      {"empty.ula", "", "the file is empty."},
+      {"blank.uld", "\r\n  \r\n", "the file is empty."},
+      {"noise.ula", noise, "it has no \"[Load]\" section."},
+      {"logon only.ula", "[SourceDB]\r\nDatabase=" + sqlite + "\r\n", "it has no \"[Load]\" section."},
+      {"convert section.ula",
+       "[Convert]\r\nConvertType=TableSetToTableSet\r\nSelectedItems=customers\r\nTableMaps=-1;customers;To Be Created\r\n",
+       "it has no \"[Load]\" section."},
+      {"unknown type.ula", "[Load]\r\nConvertType=TablesToTables\r\nSelectedItems=customers\r\n" + tail,
+       "its ConvertType \"TablesToTables\" is none of TableToTable, QueryToTable, TableSetToTable, TableSetToTableSet."},
+      {"type keys disagree.ula",
+       "[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=Query\r\nDestType=TableSet\r\nSelectedItems=customers\r\n" + tail,
+       "its SourceType \"Query\" and DestType \"TableSet\" do not fit its ConvertType \"TableSetToTableSet\"."},
+      {"nothing selected.ula",
+       "[Load]\r\nConvertType=TableSetToTableSet\r\nSelectedItems=customers,orders\r\nTableMaps=0;customers;To Be "
+       "Created|0;orders;To Be Created\r\n" + tail,
+       "it selects no table to convert (its \"TableMaps\" and \"SelectedItems\" give no item)."},
+      {"unreadable map.ula", "[Load]\r\nConvertType=TableSetToTableSet\r\nSelectedItems=customers\r\nTableMaps=xyz\r\n" + tail,
+       "it selects no table to convert (its \"TableMaps\" and \"SelectedItems\" give no item)."},
+      {"no tables.ula", "[Load]\r\nConvertType=TableSetToTableSet\r\nSelectedItems=\r\n" + tail,
+       "it selects no table to convert (its \"TableMaps\" and \"SelectedItems\" give no item)."},
+      {"similar none.uls", "[Load]\r\nConvertType=TableSetToTable\r\nSelectedItems=\r\nDestSchema=" + schema +
+                               "\r\nDestTable=everything\r\n",
+       "it selects no table to convert (its \"SelectedItems\" gives no item)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string session = dir.File(c.name);
+    WriteFileText(session, c.text);
+    const std::string log = dir.File(c.name + ".log");
+    TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log}, LogonParams()), dir.Path());
+    EXPECT_EQ(r.ExitCode, 4) << ReadFileText(log);
+    EXPECT_TRUE(HasLine(LogLines(log), "[error]\tinvalid session file: " + session + ": " + c.reason)) << ReadFileText(log);
+    EXPECT_EQ(ReadFileText(log).find("Start Convert"), std::string::npos);
+    EXPECT_EQ(PgScalar("select count(*) from pg_tables where schemaname = '" + schema + "'"), "0");
+  }
+
+  // Refused without a logon too: such a file cannot provide one, and the reason is the file.
+  const std::string log = dir.File("alone.log");
+  TProgramResult r = RunPelmora({"session=" + dir.File("empty.ula"), "logfile=" + log}, dir.Path());
+  EXPECT_EQ(r.ExitCode, 4);
+  EXPECT_EQ(LogLines(log), (std::vector<std::string>{"[info]\t" + dir.File("empty.ula"),
+                                                     "[error]\tinvalid session file: " + dir.File("empty.ula") +
+                                                         ": the file is empty."}));
+
+  // In a workspace the refused session is reported and the next one still runs.
+  const std::string workspace = dir.File("list.txt");
+  WriteFileText(workspace, dir.File("noise.ula") + "\n" + WriteCopyAllSession("good.ula") + "\n");
+  r = RunPelmora(With({"workspace=" + workspace, "logfile=" + log}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 4) << ReadFileText(log);
+  EXPECT_EQ(Count("customers"), "3");
+}
+
 TEST_F(CliTest, GeneratedScriptRunsTheTransfer) {
   std::filesystem::create_directories(dir.File("night jobs"));
   const std::string session = WriteCopyAllSession("night jobs/copy all.ula");

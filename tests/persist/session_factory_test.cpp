@@ -192,6 +192,35 @@ TEST_F(SessionFactoryTest, HandWrittenAndOlderFilesLoad) {
   EXPECT_EQ(missing->MiscOptions()->ErrorsToAllow, 50);
 }
 
+// Every file a save writes, and the shorter forms older versions and hands write, still runs.
+TEST_F(SessionFactoryTest, RunnableFilesPassTheRunCheck) {
+  for (const char* kind : {"TableToTable", "QueryToTable", "TableSetToTable", "TableSetToTableSet"}) {
+    SCOPED_TRACE(kind);
+    const std::string file = dir.File(std::string("saved_") + kind + ".uld");
+    FilledSession(*factory, kind)->SaveToFile(file);
+    EXPECT_EQ(factory->LoadSessionToRun(file)->ConvertTypeOptions()->ConvertType, kind);
+  }
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* type;
+  } cases[] = {
+      {"untyped.uld", "[Load]\r\nTable=people\r\n", "TableToTable"},
+      {"only type.ula", "[load]\r\nConvertType=TableSetToTableSet\r\nSelectedItems=a,b\r\n", "TableSetToTableSet"},
+      {"item types.uls", "\xEF\xBB\xBF[Load]\nSourceType=TableSet\nDestType=Table\nTables=a\n", "TableSetToTable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileText(dir.File(c.name), c.text);
+    EXPECT_EQ(factory->LoadSessionToRun(dir.File(c.name))->ConvertTypeOptions()->ConvertType, c.type);
+  }
+  // LoadSession itself still opens a blank session for the window to fill.
+  WriteFileText(dir.File("blank.ula"), "");
+  EXPECT_EQ(factory->LoadSession(dir.File("blank.ula"))->GetItemCount(), 0);
+  EXPECT_EQ(ErrorOf([&] { factory->LoadSessionToRun(dir.File("blank.ula")); }),
+            "invalid session file: " + dir.File("blank.ula") + ": the file is empty.");
+}
+
 TEST_F(SessionFactoryTest, ModeChangeKeepsOlderUpdateKeyLine) {
   auto s = FilledSession(*factory, "TableToTable", "Update");
   std::string file = dir.File("mode.uld");
