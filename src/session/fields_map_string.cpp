@@ -141,6 +141,15 @@ void TFieldsMapStringTranslator::ApplyMapString(const std::string& text) {
   TSourceOptions& source = Source();
   TDestOptions& dest = Dest();
   const std::vector<TFieldMapEntry> entries = ParseFieldMapString(text);
+  // A column the source no longer has would be read as nothing, and its field filled with NULL
+  // (or with a neighbour's values) on every row. Unknown columns (the source not read yet) are
+  // taken by their entry number.
+  if (source.GetOriginColumnCount() > 0) {
+    for (const TFieldMapEntry& entry : entries)
+      if (entry.Selected && source.IndexOfOriginColumn(entry.SourceField) < 0)
+        throw EPelmoraError("Source \"" + source.ItemTitle + "\" has no column \"" + entry.SourceField +
+                            "\" (named in its field map).");
+  }
   source.ClearColumnSelection();
   dest.ClearFields();
   for (size_t i = 0; i < entries.size(); ++i) {

@@ -63,8 +63,9 @@ public:
   // field at its position in the selection.
   std::string BuildMapString() const;
   // Clears the column selection and the destination fields, then selects every column the string
-  // marks as selected and adds its destination field. A malformed string raises EPelmoraError
-  // before anything is changed.
+  // marks as selected and adds its destination field. A malformed string, or one selecting a
+  // column the source does not have (when its columns are known), raises EPelmoraError before
+  // anything is changed.
   void ApplyMapString(const std::string& text);
   // The map string default matching gives for the source columns and the fields of the
   // destination table (a TTableDestOptions); unmatched columns are left out.

@@ -88,6 +88,11 @@ void TNToNItemMapOptions::SelectItem(int index) {
     throw EPelmoraError("TNToNItemMapOptions.SelectItem: the source table \"" + item.SourceItem +
                         "\" is not among the chosen tables.");
   sourceSet->SelectItem(sourceIndex);
+  // Read from a connected source, a table without columns is one the source does not have (or
+  // cannot read): the item fails here, before a table is created for it in the target.
+  if (TSourceOptions* source = sourceSet->GetSourceOptions();
+      source && source->IsBound() && source->GetOriginColumnCount() == 0)
+    throw EPelmoraError("Source table \"" + item.SourceItem + "\" does not exist or cannot be read.");
 
   // An item without a destination (a map read from the chosen tables alone) is treated as one to
   // be created, as the table map page shows it.

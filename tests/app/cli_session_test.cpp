@@ -125,6 +125,7 @@ TEST_F(CliTest, ExitCodeTellsHowTheSessionWent) {
   EXPECT_EQ(PgScalar("select string_agg(id::text, ',' order by id) from " + schema + ".strict_customers"), "1,2");
   EXPECT_EQ(Count("customers"), "3");
   EXPECT_EQ(Count("orders"), "2");  // the item after the failed one still ran
+  EXPECT_FALSE(TableExists("ghost"));  // nothing is created for a source table that is not there
 
   // A file whose content cannot be loaded.
   const std::string broken = dir.File("broken.uld");

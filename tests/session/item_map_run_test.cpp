@@ -200,6 +200,40 @@ TEST_F(ItemMapRun, ExistingTableThatNothingMatchesFailsTheItem) {
   EXPECT_THROW(session->ConfigOne(0), EPelmoraError);
 }
 
+// A stored map naming a column the source table lacks, and a source table that does not exist:
+// each item fails with its reason, writes nothing and creates nothing; the other items run.
+TEST_F(ItemMapRun, MissingSourceColumnOrTableFailsOnlyItsItem) {
+  auto session = LoadSession("customers,ghost,products", "-1;customers;customers|-1;ghost;To Be Created|-1;products;To Be Created",
+                             "\"customers=-1;id;id;;0|-1;nickname;name;;0\"");
+  try {
+    session->ConfigOne(0);
+    FAIL();
+  } catch (const EPelmoraError& e) {
+    EXPECT_EQ(std::string(e.what()), "Source \"customers\" has no column \"nickname\" (named in its field map).");
+  }
+  try {
+    session->ConfigOne(1);
+    FAIL();
+  } catch (const EPelmoraError& e) {
+    EXPECT_EQ(std::string(e.what()), "Source table \"ghost\" does not exist or cannot be read.");
+  }
+
+  TConvertSessionExecutor executor;
+  const std::string log = dir_.File("missing.log");
+  TLogConvertOutputer outputer(log);
+  executor.SetSession(session.get());
+  executor.SetOutputer(&outputer);
+  ASSERT_TRUE(executor.Execute());
+  const std::string text = test::ReadFileText(log);
+  EXPECT_NE(text.find("Source \"customers\" has no column \"nickname\" (named in its field map)."), std::string::npos) << text;
+  EXPECT_NE(text.find("Source table \"ghost\" does not exist or cannot be read."), std::string::npos) << text;
+  EXPECT_NE(text.find("Failed (partly) 2 tables"), std::string::npos) << text;
+  EXPECT_EQ(test::PgScalar("select count(*) from " + schema_ + ".customers"), "0");
+  EXPECT_EQ(test::PgScalar("select string_agg(tablename, ',' order by tablename) from pg_tables where schemaname = '" +
+                           schema_ + "'"),
+            "Items,customers,products");
+}
+
 TEST_F(ItemMapRun, FailedCreationGoesOnWithoutStoringAMap) {
   // The destination schema does not exist: creating the table fails, is logged, and the item is
   // configured for the missing table, which the writer will report.
