@@ -197,6 +197,8 @@ TDBHelper& TDBDictionary::GetHelper() const {
   return *helper_;
 }
 
+std::string TDBDictionary::PrepareName(const std::string& name) const { return TUniMetaData::ExactName(name); }
+
 std::string TDBDictionary::GetProviderName() const { return Connection().ProviderName(); }
 
 bool TDBDictionary::IsServerDatabase() const {
@@ -309,9 +311,8 @@ void TDBDictionary::GetIndexes(const std::string& schema, const std::string& tab
   }
   TUniMetaData md(&Connection());
   md.SetMetaDataKind("IndexColumns");
-  // As given: the layer reads an unquoted name as written.
-  md.SetRestriction("TABLE_SCHEMA", schema);
-  md.SetRestriction("TABLE_NAME", table);
+  md.SetRestriction("TABLE_SCHEMA", PrepareName(schema));
+  md.SetRestriction("TABLE_NAME", PrepareName(table));
   md.Open();
   for (; !md.Eof(); md.Next()) {
     const std::string index = md.AsString("INDEX_NAME");
@@ -411,7 +412,7 @@ std::vector<std::string> TSqliteDBDictionary::GetUniqueIndexFields(const std::st
 // ---- TPostgresDBDictionary -------------------------------------------------------------------
 
 std::string TPostgresDBDictionary::PrepareName(const std::string& name) const {
-  return name == LowerCase(name) ? name : GetHelper().QuoteName(name);
+  return name == LowerCase(name) ? TDBDictionary::PrepareName(name) : GetHelper().QuoteName(name);
 }
 
 std::vector<std::string> TPostgresDBDictionary::GetSchemas() {

@@ -31,7 +31,8 @@ public:
   virtual void GetIndexes(const std::string& schema, const std::string& table, TTableInfo& tableInfo);
   virtual void GetConstraints(const std::string& schema, const std::string& table,
                               TTableInfo& tableInfo);
-  virtual std::string PrepareName(const std::string& name) const { return name; }
+  // The name as a catalogue restriction that matches exactly this name.
+  virtual std::string PrepareName(const std::string& name) const;
   virtual std::string GetConnectionTitle() const = 0;
   virtual std::vector<std::string> GetSchemas() = 0;
   virtual std::string GetDefaultSchema() = 0;

@@ -1,5 +1,8 @@
 #include "db/dialect_helper.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "platform/error.h"
 #include "platform/strings.h"
 
@@ -42,10 +45,28 @@ std::string TDBHelper::QuoteNameList(const std::vector<std::string>& names) cons
   return JoinStrings(quoted, ",");
 }
 
+std::string CutName(const std::string& name, int maxBytes) {
+  if (maxBytes < 0) maxBytes = 0;
+  if (name.size() <= static_cast<size_t>(maxBytes)) return name;
+  size_t n = static_cast<size_t>(maxBytes);
+  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  return name.substr(0, n);
+}
+
+std::string FitName(const std::string& name, int maxBytes) {
+  constexpr int kSuffixBytes = 9;  // "_" and eight hex digits
+  if (maxBytes <= kSuffixBytes || name.size() <= static_cast<size_t>(maxBytes)) return name;
+  uint32_t hash = 2166136261u;  // FNV-1a: stable across runs and builds, unlike std::hash
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  char suffix[kSuffixBytes + 1];
+  std::snprintf(suffix, sizeof suffix, "_%08x", hash);
+  return CutName(name, maxBytes - kSuffixBytes) + suffix;
+}
+
 // ---- SQLite ------------------------------------------------------------------------------------
 
 std::string TSqliteDBHelper::QuoteName(const std::string& name) const {
-  if (name.find('[') != std::string::npos) return name;
+  if (name.find(']') != std::string::npos) return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
   return "[" + name + "]";
 }
 
@@ -64,8 +85,7 @@ std::string TSqliteDBHelper::AddLimit(const std::string& sql, int count) const {
 // ---- PostgreSQL --------------------------------------------------------------------------------
 
 std::string TPostgresDBHelper::QuoteName(const std::string& name) const {
-  if (name.find('"') != std::string::npos) return name;
-  return "\"" + name + "\"";
+  return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
 std::string TPostgresDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,

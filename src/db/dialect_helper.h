@@ -16,7 +16,9 @@ class TDBHelper : public TObject {
 public:
   virtual std::string ClassName() const { return "TDBHelper"; }
 
-  // Quoted table, schema or column name; never quotes a name twice.
+  // Table, schema, column, index or constraint name as one quoted identifier, whatever it holds:
+  // a quote character inside is escaped, so no name can end the identifier early. The name is
+  // taken as written (a name that looks quoted already is quoted once more).
   virtual std::string QuoteName(const std::string& name) const { return name; }
   // Text with every single quote doubled, for use inside a string literal.
   virtual std::string EscapeString(const std::string& text) const;
@@ -47,6 +49,8 @@ public:
   virtual bool CanUseRecordCount(TUniConnection* connection, const std::string& sql) const;
   // Adjusts "column=type" entries of a new table to the kind (no change by default).
   virtual void AdjustColumnTypes(std::vector<std::string>& columnTypes) const { (void)columnTypes; }
+  // Longest identifier the database keeps, in bytes; 0 when it keeps any length.
+  virtual int MaxNameBytes() const { return 0; }
 
   // QuoteName of the trimmed table, preceded by QuoteName of the trimmed schema and "." when the
   // trimmed schema is not empty.
@@ -58,7 +62,8 @@ public:
 class TSqliteDBHelper : public TDBHelper {
 public:
   std::string ClassName() const override { return "TSqliteDBHelper"; }
-  // "[" + name + "]", unchanged when the name contains "[".
+  // "[" + name + "]"; a name holding "]" (which brackets cannot hold) is double-quoted instead,
+  // inner double quotes doubled.
   std::string QuoteName(const std::string& name) const override;
   std::string GetUpsertSql(const std::string& schema, const std::string& table,
                            const std::vector<std::string>& valueRefs, const std::vector<std::string>& columns,
@@ -70,7 +75,7 @@ public:
 class TPostgresDBHelper : public TDBHelper {
 public:
   std::string ClassName() const override { return "TPostgresDBHelper"; }
-  // Double-quoted, unchanged when the name contains a double quote.
+  // Double-quoted, inner double quotes doubled.
   std::string QuoteName(const std::string& name) const override;
   bool UseTransaction() const override { return false; }
   std::string GetUpsertSql(const std::string& schema, const std::string& table,
@@ -82,6 +87,14 @@ public:
   std::string AddLimit(const std::string& sql, int count) const override;
   std::string GetBlobTypeName() const override { return "BYTEA"; }
   std::string GetClobTypeName() const override { return "TEXT"; }
+  int MaxNameBytes() const override { return 63; }
 };
+
+// name itself when it has at most maxBytes bytes; otherwise its longest head that fits, cut
+// between UTF-8 characters, with "_" and eight hex digits of a hash of the whole name, so that
+// long names that share their head stay apart. maxBytes 0 (or less than 10) keeps every name.
+std::string FitName(const std::string& name, int maxBytes);
+// The longest head of name with at most maxBytes bytes that does not split a UTF-8 character.
+std::string CutName(const std::string& name, int maxBytes);
 
 }  // namespace pelmora

@@ -117,6 +117,11 @@ std::string SqliteQuoteIdent(const std::string& name) { return "\"" + ReplaceAll
 
 }  // namespace
 
+std::string TUniMetaData::ExactName(const std::string& name) {
+  if (Unquote(name) == name) return name;
+  return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+}
+
 const std::string& TUniMetaData::AsString(const std::string& column) const {
   static const std::string empty;
   int c = ColumnIndex(column);

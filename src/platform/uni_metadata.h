@@ -35,6 +35,10 @@ public:
   void SetMetaDataKind(const std::string& kind) { kind_ = kind; }
   TSpecificOptions& Restrictions() { return restrictions_; }
   void SetRestriction(const std::string& name, const std::string& value) { restrictions_.SetValue(name, value); }
+  // A restriction value that stands for exactly this name: the name itself when it is read as
+  // written, otherwise the name in double quotes (a name such as "x" with its own quotes, or one
+  // with blanks around it, would else restrict to another name).
+  static std::string ExactName(const std::string& name);
 
   // Reads the rows; raises "Unknown metadata kind: <kind>" or the database's error.
   void Open();

@@ -17,18 +17,31 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-// Cuts a name to at most maxBytes bytes without splitting a UTF-8 sequence: identifier limits
-// (PostgreSQL's 63) count bytes, and half a character would make the name invalid text.
-std::string CutName(const std::string& name, int maxBytes) {
-  if (maxBytes < 0) maxBytes = 0;
-  if (name.size() <= static_cast<size_t>(maxBytes)) return name;
-  size_t n = static_cast<size_t>(maxBytes);
-  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-  return name.substr(0, n);
-}
-
 bool ContainsText(const std::vector<std::string>& names, const std::string& name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
+}
+
+// The columns of an index as the table description joins them with ",". A column whose own name
+// holds a comma is found whole: pieces are joined again while they make a column of the table.
+std::vector<std::string> IndexColumnNames(const std::string& columnText, const std::vector<std::string>& columns) {
+  const std::vector<std::string> pieces = SplitString(columnText, ",");
+  std::vector<std::string> names;
+  for (size_t i = 0; i < pieces.size();) {
+    size_t used = 1;
+    std::string name = Trim(pieces[i]);
+    std::string joined = pieces[i];
+    for (size_t j = i + 1; j < pieces.size(); ++j) {
+      joined += "," + pieces[j];
+      if (ContainsText(columns, joined) || ContainsText(columns, Trim(joined))) {
+        used = j - i + 1;
+        name = ContainsText(columns, joined) ? joined : Trim(joined);
+      }
+    }
+    if (used == 1 && ContainsText(columns, pieces[i])) name = pieces[i];
+    names.push_back(name);
+    i += used;
+  }
+  return names;
 }
 
 // Position of a key column: SQLite reports 1, 2, ... ; other catalogues only "-1".
@@ -92,9 +105,10 @@ void TTableCreator::PrepareNotNullFlags() {
   info.NotNullFlags.Clear();
   for (const auto& [column, flag] : info.PrimaryKeyFlags.Items())
     if (FlagIsSet(flag)) info.NotNullFlags.SetValue(column, "-1");
-  for (const auto& [index, columns] : info.IndexColumns.Items())
-    if (info.IndexKinds.Value(index) == "UNIQUE" && columns.find(',') == std::string::npos)
-      info.NotNullFlags.SetValue(Trim(columns), "-1");
+  for (const auto& [index, columnText] : info.IndexColumns.Items()) {
+    const std::vector<std::string> columns = IndexColumnNames(columnText, info.Columns);
+    if (info.IndexKinds.Value(index) == "UNIQUE" && columns.size() == 1) info.NotNullFlags.SetValue(columns[0], "-1");
+  }
 }
 
 void TTableCreator::BuildUniqueFieldNames() {
@@ -158,9 +172,11 @@ void TTableCreator::BuildCreateTableSql() {
       std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> keyNames;
     for (const auto& k : keys) keyNames.push_back(k.second);
-    std::string constraint =
-        CutName("pk_" + ReplaceAll(ReplaceAll(info.TableName, " ", ""), "-", "_"), MaxFieldNameLength());
-    sql += "CONSTRAINT " + constraint + " PRIMARY KEY(" + JoinStrings(keyNames, ",") + ")";
+    // The key's name is quoted like any other (the table name it is made of may hold anything),
+    // in the letter case an unquoted name would get, so that ordinary names read as before.
+    std::string constraint = FitName(
+        AdjustNameCase("pk_" + ReplaceAll(ReplaceAll(info.TableName, " ", ""), "-", "_")), MaxFieldNameLength());
+    sql += "CONSTRAINT " + DBHelper->QuoteName(constraint) + " PRIMARY KEY(" + JoinStrings(keyNames, ",") + ")";
   } else {
     sql = Trim(sql);
     if (!sql.empty() && sql.back() == ',') sql.pop_back();
@@ -176,16 +192,16 @@ void TTableCreator::BuildIndexSqls() {
   std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<int> draw(0, 99);
   for (const auto& [index, columnText] : info.IndexColumns.Items()) {
-    std::vector<std::string> columns = SplitString(columnText, ",");
+    const std::vector<std::string> columns = IndexColumnNames(columnText, info.Columns);
     bool onKey = std::any_of(columns.begin(), columns.end(),
-                             [&](const std::string& c) { return FlagIsSet(info.PrimaryKeyFlags.Value(Trim(c))); });
+                             [&](const std::string& c) { return FlagIsSet(info.PrimaryKeyFlags.Value(c)); });
     if (onKey) continue;
 
     std::string name = index;
     if (!IndexNamesPerTable() && !EndsText(info.TableName, name)) name += "_" + info.TableName;
-    name = ReplaceAll(CutName(ReplaceAll(name, " ", ""), MaxFieldNameLength()), ".", "_");
+    name = FitName(AdjustNameCase(ReplaceAll(ReplaceAll(name, " ", ""), ".", "_")), MaxFieldNameLength());
     if (name.size() > 3 && ContainsText(usedNames, name)) {
-      std::string stem = name.substr(0, name.size() - 3);
+      std::string stem = CutName(name, static_cast<int>(name.size()) - 3);
       for (int attempt = 0; ContainsText(usedNames, name); ++attempt) {
         // Random numbers as the catalogue of names expects; counting on past 99 guarantees an end.
         int n = attempt < 1000 ? draw(random) : 100 + attempt;
@@ -195,9 +211,9 @@ void TTableCreator::BuildIndexSqls() {
     usedNames.push_back(name);
 
     std::vector<std::string> quoted;
-    for (const auto& c : columns) quoted.push_back(DBHelper->QuoteName(FinalColumnName(Trim(c))));
+    for (const auto& c : columns) quoted.push_back(DBHelper->QuoteName(FinalColumnName(c)));
     indexSqls_.push_back("create " + std::string(info.IndexKinds.Value(index) == "UNIQUE" ? "unique " : "") +
-                         "index " + name + " on " + GetQualifiedTableName() + " (" + JoinStrings(quoted, ",") + ")");
+                         "index " + DBHelper->QuoteName(name) + " on " + GetQualifiedTableName() + " (" + JoinStrings(quoted, ",") + ")");
   }
 }
 

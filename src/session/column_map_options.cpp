@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "db/db_dictionary.h"
+#include "db/dialect_helper.h"
 #include "db/object_factory.h"
 #include "log/log.h"
 #include "platform/error.h"
@@ -139,6 +141,11 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& d
   // The destination set configures the item under this name, so the table is looked up and
   // created under it too; otherwise "a/b" would be created and "a_b" written.
   std::string name = contain->ToItemName(destItem);
+  auto* dest = dynamic_cast<TTableDestOptions*>(destSet->DestOptions());
+  // The target keeps a name only up to its identifier limit: a longer one is looked up and
+  // created in its fitted form, so that the next run finds the table this one made.
+  if (TDBObjectFactory* target = dest ? dest->GetTargetFactory() : nullptr)
+    name = FitName(name, target->GetDictionary()->GetHelper().MaxNameBytes());
   contain->Refresh();
   if (!contain->IsNewItem(name)) {
     // An existing table is used under the catalogue's own spelling of its name.
@@ -155,7 +162,6 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& d
   auto* schema = dynamic_cast<TSchemaContainOptions*>(contain);
   const std::string destSchema = schema ? schema->DestSchemaOptions()->DestSchema : std::string();
   TCreateDestTableCommand& command = CreateCommand();
-  auto* dest = dynamic_cast<TTableDestOptions*>(destSet->DestOptions());
   const std::string destDBType = dest->GetTargetFactory()->GetDBType();
   TLog::GetLogger()->Info("TTableItemMapDestColumnOptions.PrepareDestItem, CreateTable: " +
                           (destSchema.empty() ? "" : destSchema + ".") + name);

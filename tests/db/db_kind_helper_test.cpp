@@ -67,11 +67,18 @@ TEST(DialectHelper, Quoting) {
   TSqliteDBHelper s;
   TPostgresDBHelper p;
   TSqliteDBHelper& base = s;  // base behaviour through a plain subclass where not overridden
-  EXPECT_EQ(s.QuoteName("Order Items"), "[Order Items]");
-  EXPECT_EQ(s.QuoteName("[a]"), "[a]");
-  EXPECT_EQ(s.QuoteName(s.QuoteName("a")), "[a]");
-  EXPECT_EQ(p.QuoteName("Orders"), "\"Orders\"");
-  EXPECT_EQ(p.QuoteName("we\"ird"), "we\"ird");
+  // Whatever a name holds, it stays one identifier: a quote inside is escaped, never trusted.
+  const std::pair<const char*, const char*> lite[] = {
+      {"Order Items", "[Order Items]"}, {"[a", "[[a]"}, {"a]b", "\"a]b\""}, {"[a]", "\"[a]\""},
+      {"x]\"y", "\"x]\"\"y\""},     {"\"q\"", "[\"q\"]"}};
+  for (const auto& [in, out] : lite) EXPECT_EQ(s.QuoteName(in), out) << in;
+  const std::pair<const char*, const char*> pg[] = {
+      {"Orders", "\"Orders\""}, {"we\"ird", "\"we\"\"ird\""}, {"\"canary\"", "\"\"\"canary\"\"\""},
+      {"orders.2020", "\"orders.2020\""}, {"a+b", "\"a+b\""}, {"", "\"\""}};
+  for (const auto& [in, out] : pg) EXPECT_EQ(p.QuoteName(in), out) << in;
+  EXPECT_EQ(p.QualifiedName("s.x", "t.y"), "\"s.x\".\"t.y\"");  // a dot inside a name is no separator
+  EXPECT_EQ(p.MaxNameBytes(), 63);
+  EXPECT_EQ(s.MaxNameBytes(), 0);
   EXPECT_EQ(p.QualifiedName("  ", " t "), "\"t\"");
   EXPECT_EQ(p.QualifiedName(" public ", "t"), "\"public\".\"t\"");
   EXPECT_EQ(s.QualifiedName("", "t"), "[t]");

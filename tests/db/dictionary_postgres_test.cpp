@@ -79,6 +79,9 @@ TEST_F(DictionaryPostgres, PrepareNameQuotesOnlyMixedCase) {
   EXPECT_EQ(dict_.PrepareName("orders"), "orders");
   EXPECT_EQ(dict_.PrepareName("Orders"), "\"Orders\"");
   EXPECT_EQ(dict_.PrepareName("it's"), "it's");
+  // A name with quotes of its own stays that name, not the one inside its quotes.
+  EXPECT_EQ(dict_.PrepareName("\"canary\""), "\"\"\"canary\"\"\"");
+  EXPECT_EQ(dict_.PrepareName(" x"), "\" x\"");
 }
 
 TEST_F(DictionaryPostgres, TableInfoOfMixedCaseTable) {

@@ -180,16 +180,8 @@ TEST_F(EndToEndTest, TablesToTablesCreateMissingTablesAndStructOnlyCopiesNoRows)
   for (const char* mode : {"Append", "Struct Only"}) {
     SCOPED_TRACE(mode);
     PgExec("drop table if exists " + Q(T("s1")));
-    auto session = factory_.New("TableSetToTableSet");
-    auto* set = dynamic_cast<TNItemSourceSetOptions*>(session->SourceSetOptions());
-    dynamic_cast<TSchemaChoiceOptions*>(set->GetSourceSetChoice())->ItemsOptions.SelectedItems = {T("s1"), T("s2")};
-    auto* destSet = dynamic_cast<TNItemDestSetOptions*>(session->DestSetOptions());
-    auto* contain = dynamic_cast<TSchemaContainOptions*>(destSet->ContainOptions());
-    contain->DestSchemaOptions()->DestSchema = schema_;
-    contain->BatchOptions()->LoadType = mode;
-    contain->Refresh();
-    auto* map = dynamic_cast<TNToNItemMapOptions*>(session->ItemMapOptions());
-    map->Items = {{true, T("s1"), "To Be Created"}, {true, T("s2"), existing}};
+    auto session = test::NewTablesToTablesSession(
+        factory_, {{true, T("s1"), "To Be Created"}, {true, T("s2"), existing}}, schema_, mode);
     out_.Lines.clear();
     batch_.Calls.clear();
     ASSERT_TRUE(Run(*session)) << out_.Joined();

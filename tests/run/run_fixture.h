@@ -38,6 +38,25 @@ public:
   }
 };
 
+// A new tables-to-tables session: the items' source tables chosen, into one target schema in
+// the given mode.
+inline std::unique_ptr<TConvertSession> NewTablesToTablesSession(TRunSessionFactory& factory,
+                                                                 const std::vector<TItemMapItem>& items,
+                                                                 const std::string& schema, const std::string& mode) {
+  auto session = factory.New("TableSetToTableSet");
+  auto* set = dynamic_cast<TNItemSourceSetOptions*>(session->SourceSetOptions());
+  auto& selected = dynamic_cast<TSchemaChoiceOptions*>(set->GetSourceSetChoice())->ItemsOptions.SelectedItems;
+  selected.clear();
+  for (const auto& item : items) selected.push_back(item.SourceItem);
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(session->DestSetOptions());
+  auto* contain = dynamic_cast<TSchemaContainOptions*>(destSet->ContainOptions());
+  contain->DestSchemaOptions()->DestSchema = schema;
+  contain->BatchOptions()->LoadType = mode;
+  contain->Refresh();
+  dynamic_cast<TNToNItemMapOptions*>(session->ItemMapOptions())->Items = items;
+  return session;
+}
+
 // A convert outputer that keeps every line it would show.
 class TRecordingOutputer : public TConvertOutputer {
 public:

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "db/dialect_helper.h"
 #include "db/sql_executor.h"
 #include "platform/error.h"
 #include "schema/table_info_mapper.h"
@@ -60,11 +61,11 @@ TEST(TableCreator, PostgresStatementWithKeyDefaultsAndIndexes) {
             "\"created\" timestamp DEFAULT now() ,\r\n"
             "\"note\" text,\r\n"
             "\"code\" varchar(10) not null ,\r\n"
-            "CONSTRAINT pk_Orders PRIMARY KEY(\"id\")\r\n"
+            "CONSTRAINT \"pk_orders\" PRIMARY KEY(\"id\")\r\n"
             ")");
   std::vector<std::string> expectedIndexes = {
-      "create index ix_name_Orders on \"public\".\"Orders\" (\"Name\")",
-      "create unique index uxcode_Orders on \"public\".\"Orders\" (\"code\")"};
+      "create index \"ix_name_orders\" on \"public\".\"Orders\" (\"Name\")",
+      "create unique index \"uxcode_orders\" on \"public\".\"Orders\" (\"code\")"};
   EXPECT_EQ(creator.IndexSqls(), expectedIndexes);
   EXPECT_EQ(creator.GetSql(), creator.CreateTableSql() + "\r\n" + expectedIndexes[0] + "\r\n" +
                                   expectedIndexes[1] + "\r\n");
@@ -90,7 +91,7 @@ TEST(TableCreator, CompositeKeyFollowsKeyPositions) {
   TPostgresTableCreator creator;
   creator.SetTableInfo(&info);
   creator.BuildSql();
-  EXPECT_NE(creator.CreateTableSql().find("CONSTRAINT pk_order_linesx PRIMARY KEY(\"order_id\",\"line\")\r\n)"),
+  EXPECT_NE(creator.CreateTableSql().find("CONSTRAINT \"pk_order_linesx\" PRIMARY KEY(\"order_id\",\"line\")\r\n)"),
             std::string::npos)
       << creator.CreateTableSql();
 }
@@ -130,7 +131,7 @@ TEST(TableCreator, DuplicateAndOverlongNamesKeepTheirData) {
   EXPECT_NE(sql.find("\"" + std::string(61, 'a') + "_2\" date,"), std::string::npos) << sql;
   EXPECT_NE(sql.find("PRIMARY KEY(\"" + std::string(63, 'a') + "\")"), std::string::npos) << sql;
   ASSERT_EQ(creator.IndexSqls().size(), 1u);
-  EXPECT_EQ(creator.IndexSqls()[0], "create index ix_A_names on \"names\" (\"A_2\")");
+  EXPECT_EQ(creator.IndexSqls()[0], "create index \"ix_a_names\" on \"names\" (\"A_2\")");
 }
 
 TEST(TableCreator, CollidingIndexNamesGetANumber) {
@@ -145,15 +146,71 @@ TEST(TableCreator, CollidingIndexNamesGetANumber) {
   creator.SetTableInfo(&info);
   creator.BuildSql();
   ASSERT_EQ(creator.IndexSqls().size(), 3u);
-  EXPECT_EQ(creator.IndexSqls()[0], "create index ixa_t on \"t\" (\"a\")");
-  EXPECT_EQ(creator.IndexSqls()[1], "create index ix_a_t on \"t\" (\"b\")");
+  EXPECT_EQ(creator.IndexSqls()[0], "create index \"ixa_t\" on \"t\" (\"a\")");
+  EXPECT_EQ(creator.IndexSqls()[1], "create index \"ix_a_t\" on \"t\" (\"b\")");
   const std::string& third = creator.IndexSqls()[2];
-  ASSERT_EQ(third.rfind("create index ix_", 0), 0u) << third;
-  std::string name = third.substr(13, third.find(" on ") - 13);
+  ASSERT_EQ(third.rfind("create index \"ix_", 0), 0u) << third;
+  std::string name = third.substr(14, third.find(" on ") - 15);
   int n = std::stoi(name.substr(3));
   EXPECT_TRUE(n >= 0 && n <= 99) << name;
   EXPECT_NE(name, "ixa_t");
   EXPECT_EQ(third.substr(third.find(" on ")), " on \"t\" (\"c\",\"a\")");
+}
+
+// Names from a source file are written as one quoted identifier each, derived key and index names
+// included; derived names longer than PostgreSQL keeps are cut between characters and told apart
+// by a hash of the whole name.
+TEST(TableCreator, EveryNameIsOneQuotedIdentifier) {
+  TTableInfo info("s\"x", "a\"b.c");
+  AddColumn(info, "id\" integer, evil text DEFAULT current_user, \"z", "bigint");
+  AddColumn(info, "v", "text");
+  info.PrimaryKeyFlags.SetValue("id\" integer, evil text DEFAULT current_user, \"z", "-1");
+  AddIndex(info, "ix\"v", "v", false);
+  TPostgresTableCreator creator;
+  creator.SetTableInfo(&info);
+  creator.BuildSql();
+  EXPECT_EQ(creator.CreateTableSql(),
+            "create table \"s\"\"x\".\"a\"\"b.c\" (\r\n"
+            "\"id\"\" integer, evil text DEFAULT current_user, \"\"z\" bigint not null ,\r\n"
+            "\"v\" text,\r\n"
+            "CONSTRAINT \"pk_a\"\"b.c\" PRIMARY KEY(\"id\"\" integer, evil text DEFAULT current_user, \"\"z\")\r\n)");
+  ASSERT_EQ(creator.IndexSqls().size(), 1u);
+  EXPECT_EQ(creator.IndexSqls()[0], "create index \"ix\"\"v_a\"\"b_c\" on \"s\"\"x\".\"a\"\"b.c\" (\"v\")");
+
+  TSqliteTableCreator lite;
+  TTableInfo bracket("", "t]1");
+  AddColumn(bracket, "c]\"", "TEXT");
+  lite.SetTableInfo(&bracket);
+  lite.BuildSql();
+  EXPECT_EQ(lite.CreateTableSql(), "create table \"t]1\" (\r\n\"c]\"\"\" TEXT\r\n)");
+
+  // Two 70-byte table names (of 2-byte letters) that share their first 63 bytes.
+  const std::string head = [] { std::string h; for (int i = 0; i < 34; ++i) h += "\xC3\xA9"; return h; }();
+  std::vector<std::string> keyNames, indexNames;
+  for (const std::string& table : {head + "x", head + "y"}) {
+    TTableInfo longInfo("", table);
+    AddColumn(longInfo, "id", "bigint");
+    AddColumn(longInfo, "v", "text");
+    longInfo.PrimaryKeyFlags.SetValue("id", "-1");
+    AddIndex(longInfo, "ix", "v", false);
+    creator.SetTableInfo(&longInfo);
+    creator.BuildSql();
+    const std::string& sql = creator.CreateTableSql();
+    const size_t open = sql.find("CONSTRAINT \"") + 12;
+    keyNames.push_back(sql.substr(open, sql.find('"', open) - open));
+    const std::string& index = creator.IndexSqls().at(0);
+    indexNames.push_back(index.substr(14, index.find("\" on ") - 14));
+  }
+  for (const auto* names : {&keyNames, &indexNames}) {
+    EXPECT_NE((*names)[0], (*names)[1]);
+    for (const std::string& name : *names) {
+      EXPECT_LE(name.size(), 63u) << name;
+      EXPECT_GT(name.size(), 55u) << name;
+      // Cut between characters: the byte before "_" and the hash ends a two-byte letter.
+      EXPECT_EQ(name.substr(name.size() - 11, 2), "\xC3\xA9") << name;
+    }
+  }
+  EXPECT_EQ(FitName("short", 63), "short");
 }
 
 TEST(TableCreator, CreateTableKeepsIndexesOnlyAfterSuccess) {
@@ -170,7 +227,7 @@ TEST(TableCreator, CreateTableKeepsIndexesOnlyAfterSuccess) {
   creator.CreateIndexes();
   creator.CreateIndexes();  // each statement runs once
   ASSERT_EQ(exec.Statements.size(), 2u);
-  EXPECT_EQ(exec.Statements[1], "create index ix_t on \"t\" (\"a\")");
+  EXPECT_EQ(exec.Statements[1], "create index \"ix_t\" on \"t\" (\"a\")");
 
   exec.Statements.clear();
   exec.RaiseOn = "create table";
