@@ -3,12 +3,14 @@
 #include "db/forms/logon_form_class_init.h"
 #include "platform/class_registry.h"
 #include "ui/main/qt_gui_application.h"
+#include "ui/wizard/wizard_class_init.h"
 
 namespace pelmora {
 
 void RegisterUIClasses() {
   TRttiUtil::RegisterClassType<TQtGUIApplication>(TGUIApplication::GUIApplicationClassName);
   RegisterLogonFormClasses();
+  RegisterWizardUIClasses();
 }
 
 }  // namespace pelmora

@@ -1,0 +1,8 @@
+#pragma once
+// Registers the wizard's packages, controllers, view configuration and page forms under the names
+// the session object factory creates them by ("UOutputDlg.TOutputDlg").
+namespace pelmora {
+
+void RegisterWizardUIClasses();
+
+}  // namespace pelmora

@@ -1,0 +1,349 @@
+// The three wizards driven as a user does: pages, steps, Back, Next and Cancel, a saved session
+// opened on its summary page, and runs from the run page into the private PostgreSQL server
+// (progress, Stop, a target that cannot be reached, saving and closing).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+
+#include "db/forms/logon_form_class_init.h"
+#include "platform/uni_connection.h"
+#include "session/convert_options.h"
+#include "session/convert_session.h"
+#include "session/dest_options.h"
+#include "session/source_options.h"
+#include "support/connected_sides.h"
+#include "support/test_support.h"
+#include "ui/wizard/convert_wizard.h"
+#include "ui/wizard/run_page.h"
+#include "ui/wizard/view_configuration.h"
+#include "ui/wizard/wizard_pages.h"
+#include "wizard_fixture.h"
+
+namespace pelmora {
+namespace {
+
+using test::PgExec;
+using test::PgScalar;
+
+TWizardDlg* VisiblePage(TConvertWizard& wizard) {
+  TWizardDlg* shown = nullptr;
+  for (auto& page : wizard.Dialogs)
+    if (page->isVisible()) {
+      EXPECT_EQ(shown, nullptr) << "two pages shown at once";
+      shown = page.get();
+    }
+  return shown;
+}
+
+std::vector<std::string> StepTexts(TWizardDlg& page) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < page.StepImage->count(); ++i) {
+    QListWidgetItem* item = page.StepImage->item(i);
+    texts.push_back(item->text().section('\n', 0, 0).toStdString() + (item->font().bold() ? "*" : ""));
+  }
+  return texts;
+}
+
+// After a run: Back, Close, Save Session and View enabled, Stop disabled.
+void ExpectRunPageIdle(TConvertDlg& page) {
+  for (QPushButton* b : {page.btnBack, page.btnClose, page.btnSaveConfig, page.btnView})
+    EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_FALSE(page.btnStop->isEnabled());
+}
+
+// Runs actions once the wizard's pages are up, then makes sure the wizard ends.
+void Drive(TConvertWizard& wizard, const std::function<void()>& start, const std::function<void()>& actions) {
+  bool done = false;
+  QTimer::singleShot(0, [&] {
+    actions();
+    done = true;
+    for (auto& page : wizard.Dialogs)
+      if (page->isVisible()) {
+        page->OnClose(page.get());  // ends the wizard whatever state the actions left
+        break;
+      }
+  });
+  start();
+  EXPECT_TRUE(done);
+}
+
+class Wizards : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    schema_ = test::UniqueName("wiz_");
+    PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_);
+  }
+  static void TearDownTestSuite() { PgExec("drop schema if exists " + schema_ + " cascade"); }
+
+  void SetUp() override {
+    file_ = dir_.File("source.db");
+    test::SqliteExec(file_, "");
+    sides_ = std::make_unique<test::TConnectedSides>(file_);
+  }
+
+  // A source table of n rows (id, name) and an empty target table of the same shape.
+  void MakeTables(const std::string& table, int rows) {
+    test::SqliteExec(file_, "drop table if exists " + table + "; create table " + table +
+                                " (id integer, name text); insert into " + table +
+                                " with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                                std::to_string(rows) + ") select i, 'name ' || i from n;");
+    PgExec("drop table if exists " + schema_ + "." + table + "; create table " + schema_ + "." + table +
+           " (id integer, name text)");
+  }
+
+  // A saved "Table To Table" session copying table into the target table of the same name.
+  std::string SaveTableSession(const std::string& table, const std::string& mode) {
+    auto session = scope_.factory->NewSession(TConvertTypeOptions::CreateFromConvertType("TableToTable"));
+    dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable(table);
+    auto& dest = dynamic_cast<TTableDestOptions&>(*session->DestSetOptions()->GetDestOptions());
+    dest.SetSchema(schema_);
+    dest.SetTable(table);
+    dest.SetLoadType(mode);
+    dest.Refresh();
+    dest.ClearFields();
+    dest.AddField({"id", "", "", false});
+    dest.AddField({"name", "", "", false});
+    session->MiscOptions()->LogFile = dir_.File("run.log");
+    const std::string path = dir_.File(table + ".uld");
+    session->SaveToFile(path);
+    return path;
+  }
+
+  std::string Count(const std::string& table) { return PgScalar("select count(*) from " + schema_ + "." + table); }
+
+  static std::string schema_;
+  test::TempDir dir_;
+  std::string file_;
+  std::unique_ptr<test::TConnectedSides> sides_;
+  test::TWizardFactoryScope scope_;
+  test::TErrorReports errors_;
+};
+std::string Wizards::schema_;
+
+TEST_F(Wizards, TableToTableStartsOnSourceAndCancelOnTargetClosesEverything) {
+  auto wizard = TConvertWizard::Create("TableToTable");
+  auto& w = dynamic_cast<T1To1Wizard&>(*wizard);
+  EXPECT_NE(dynamic_cast<TOpenTableDlg*>(w.SourceDlg), nullptr);
+  EXPECT_NE(dynamic_cast<TSetTableDlg*>(w.TargetDlg), nullptr);
+  EXPECT_NE(dynamic_cast<TPreviewSummaryDlg*>(w.SummaryDlg), nullptr);
+  EXPECT_NE(dynamic_cast<TOutputDlg*>(w.ConvertDlg), nullptr);
+  EXPECT_EQ(test::StandInCalls()[0], "SourceArea.Bind:OpenTableDlg");
+  test::TMessageBoxCloser closer;
+  Drive(
+      w, [&] { w.Start(); },
+      [&] {
+        TWizardDlg* page = VisiblePage(w);
+        ASSERT_EQ(page, w.SourceDlg);
+        EXPECT_EQ(page->windowTitle(), "Source");
+        EXPECT_EQ(StepTexts(*page), (std::vector<std::string>{"Source*", "Target", "Summary", "Convert"}));
+        EXPECT_FALSE(page->btnBack->isVisible());
+        EXPECT_EQ(w.SummaryDlg->windowTitle(), "Summary");
+
+        test::StandInValid()["SourceSet"] = false;  // an invalid source keeps the page
+        QTest::mouseClick(page->btnNext, Qt::LeftButton);
+        EXPECT_EQ(VisiblePage(w), w.SourceDlg);
+        test::StandInValid()["SourceSet"] = true;
+        QTest::mouseClick(page->btnNext, Qt::LeftButton);
+        ASSERT_EQ(VisiblePage(w), w.TargetDlg);
+        EXPECT_EQ(StepTexts(*w.TargetDlg), (std::vector<std::string>{"Source", "Target*", "Summary", "Convert"}));
+        QTest::mouseClick(w.TargetDlg->btnBack, Qt::LeftButton);
+        EXPECT_EQ(VisiblePage(w), w.SourceDlg);
+        QTest::mouseClick(page->btnNext, Qt::LeftButton);
+
+        test::StandInCalls().clear();
+        test::StandInValid()["FieldMap"] = false;  // the target page checks both of its areas
+        QTest::mouseClick(w.TargetDlg->btnNext, Qt::LeftButton);
+        EXPECT_EQ(test::StandInCalls(), (std::vector<std::string>{"DestSet.Validate", "FieldMap.Validate"}));
+        EXPECT_EQ(VisiblePage(w), w.TargetDlg);
+        QTest::mouseClick(w.TargetDlg->btnCancel, Qt::LeftButton);
+        EXPECT_EQ(VisiblePage(w), nullptr);
+      });
+  EXPECT_TRUE(closer.Texts.empty());  // no save prompt on Cancel
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
+TEST_F(Wizards, TablesToTablesSessionOpensOnItsSummaryAndGoesBackToTheMap) {
+  auto session = scope_.factory->NewSession(TConvertTypeOptions::CreateFromConvertType("TableSetToTableSet"));
+  const std::string path = dir_.File("set.ula");
+  session->SaveToFile(path);
+
+  auto wizard = TConvertWizard::Create("TableSetToTableSet");
+  auto& w = dynamic_cast<TNToNWizard&>(*wizard);
+  EXPECT_NE(dynamic_cast<TSelectSourceDBSchemaDlg*>(w.SourceSetDlg), nullptr);
+  EXPECT_NE(dynamic_cast<TSelectDestDBSchemaDlg*>(w.TargetDlg), nullptr);
+  EXPECT_NE(dynamic_cast<TItemMapDlg*>(w.MapDlg), nullptr);
+  EXPECT_NE(dynamic_cast<TSimpleSummaryDlg*>(w.SummaryDlg), nullptr);
+  EXPECT_NE(dynamic_cast<TOutputAllDlg*>(w.ConvertDlg), nullptr);
+  EXPECT_EQ(w.ConvertDlg->btnView->text(), "View Last");
+  Drive(
+      w, [&] { w.OpenSession(path); },
+      [&] {
+        ASSERT_EQ(VisiblePage(w), w.SummaryDlg);
+        EXPECT_EQ(w.SummaryDlg->windowTitle(), "Summary");
+        EXPECT_EQ(StepTexts(*w.SummaryDlg), (std::vector<std::string>{"Open Source", "Target", "Map", "Summary*", "Convert"}));
+        EXPECT_TRUE(w.SummaryDlg->findChild<QPlainTextEdit*>("memSummary")->toPlainText().startsWith("From : "));
+        QTest::mouseClick(w.SummaryDlg->btnBack, Qt::LeftButton);
+        ASSERT_EQ(VisiblePage(w), w.MapDlg);
+        EXPECT_EQ(w.MapDlg->windowTitle(), "Map");
+        test::StandInValid()["ItemMap"] = false;
+        QTest::mouseClick(w.MapDlg->btnNext, Qt::LeftButton);
+        EXPECT_EQ(VisiblePage(w), w.MapDlg);
+        test::StandInValid()["ItemMap"] = true;
+        QTest::keyClick(w.MapDlg, Qt::Key_Return);  // Next is the default button
+        EXPECT_EQ(VisiblePage(w), w.SummaryDlg);
+        QTest::keyClick(w.SummaryDlg, Qt::Key_Escape);  // Escape closes like Cancel
+        EXPECT_EQ(VisiblePage(w), nullptr);
+      });
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
+TEST_F(Wizards, SimilarTablesWizardSharesTheTargetTableBetweenItems) {
+  auto wizard = TConvertWizard::Create("TableSetToTable");
+  auto& w = dynamic_cast<TNTo1Wizard&>(*wizard);
+  EXPECT_TRUE(w.Session->DestSetOptions()->GetDestOptions()->SharedByItems);
+  EXPECT_NE(dynamic_cast<TOutputAllDlg*>(w.ConvertDlg), nullptr);
+  EXPECT_EQ(StepTexts(*w.SourceSetDlg), (std::vector<std::string>{"Open Source*", "Target", "Summary", "Convert"}));
+  EXPECT_FALSE(w.SourceSetDlg->btnBack->isVisibleTo(w.SourceSetDlg));
+}
+
+TEST_F(Wizards, RunFromTheSummaryReportsProgressAndRunsAgainWithTheCurrentValues) {
+  MakeTables("people", 250);
+  const std::string path = SaveTableSession("people", "Append");
+  auto wizard = TConvertWizard::Create("TableToTable");
+  TConvertWizard& w = *wizard;
+  THeadlessSessionUserDialogs headless;
+  auto* output = w.ConvertDlg->findChild<QPlainTextEdit*>("memOutput");
+  auto* bar = w.ConvertDlg->findChild<QProgressBar*>("pbConvert");
+  auto* message = w.ConvertDlg->findChild<QLabel*>("lblMessage");
+  Drive(
+      w, [&] { w.OpenSession(path); },
+      [&] {
+        w.ViewConfiguration->SessionManager().SetUserDialogs(&headless);
+        ASSERT_EQ(VisiblePage(w), w.SummaryDlg);
+        QTest::mouseClick(w.SummaryDlg->btnNext, Qt::LeftButton);
+        ASSERT_EQ(VisiblePage(w), w.ConvertDlg);
+        EXPECT_TRUE(output->toPlainText().startsWith("Converting...")) << output->toPlainText().toStdString();
+        EXPECT_EQ(bar->maximum(), 250);
+        EXPECT_EQ(bar->value(), 250);
+        EXPECT_TRUE(message->text().startsWith("250 records,    Elapsed: 00:00:")) << message->text().toStdString();
+        ExpectRunPageIdle(*w.ConvertDlg);
+        EXPECT_EQ(Count("people"), "250");
+        EXPECT_NE(test::ReadFileText(dir_.File("run.log")).find("Converting..."), std::string::npos);
+
+        // Back to the summary, fewer rows this time, and Next runs again with them.
+        QTest::mouseClick(w.ConvertDlg->btnBack, Qt::LeftButton);
+        ASSERT_EQ(VisiblePage(w), w.SummaryDlg);
+        auto* rows = w.SummaryDlg->findChild<QComboBox*>("cbbConvertRows");
+        rows->setFocus();
+        QTest::keyClick(rows, Qt::Key_Down);
+        auto* count = w.SummaryDlg->findChild<QSpinBox*>("edtConvertRows");
+        count->selectAll();
+        QTest::keyClicks(count, "10");
+        QTest::mouseClick(w.SummaryDlg->btnNext, Qt::LeftButton);
+        EXPECT_EQ(Count("people"), "260");
+        EXPECT_EQ(w.Session->RowsSelectOptions()->LoadRows, 10);
+
+        const std::string saved = dir_.File("saved.uld");
+        headless.SaveAttempts.push_back({saved});
+        QTest::mouseClick(w.ConvertDlg->btnSaveConfig, Qt::LeftButton);
+        EXPECT_TRUE(std::filesystem::exists(saved));
+        EXPECT_NE(test::ReadFileText(saved).find("people"), std::string::npos);
+        test::StandInCalls().clear();
+        QTest::mouseClick(w.ConvertDlg->btnView, Qt::LeftButton);
+        EXPECT_EQ(test::StandInCalls(), (std::vector<std::string>{"DestSet.ViewData"}));
+        QTest::mouseClick(w.ConvertDlg->btnClose, Qt::LeftButton);  // saved: nothing to ask
+        EXPECT_EQ(VisiblePage(w), nullptr);
+        EXPECT_TRUE(headless.Questions.empty());
+      });
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
+TEST_F(Wizards, StopEndsALongRunWithTheRowsSoFarCommitted) {
+  MakeTables("big", 200000);
+  const std::string path = SaveTableSession("big", "Append");
+  auto wizard = TConvertWizard::Create("TableToTable");
+  TConvertWizard& w = *wizard;
+  auto* output = w.ConvertDlg->findChild<QPlainTextEdit*>("memOutput");
+  auto* bar = w.ConvertDlg->findChild<QProgressBar*>("pbConvert");
+  const QString title = QApplication::applicationDisplayName();
+  // Stop is pressed once the run has shown some progress; the window stays live meanwhile.
+  bool stopSeenEnabled = false;
+  QTimer stopper;
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (w.ConvertDlg->btnStop->isEnabled() && bar->value() >= 1000) {
+      stopSeenEnabled = true;
+      EXPECT_FALSE(w.ConvertDlg->btnClose->isEnabled());
+      QTest::mouseClick(w.ConvertDlg->btnStop, Qt::LeftButton);
+      EXPECT_TRUE(w.ConvertDlg->btnClose->isEnabled());
+      stopper.stop();
+    }
+  });
+  Drive(
+      w, [&] { w.OpenSession(path); },
+      [&] {
+        THeadlessSessionUserDialogs headless;
+        w.ViewConfiguration->SessionManager().SetUserDialogs(&headless);
+        stopper.start(10);
+        QTest::mouseClick(w.SummaryDlg->btnNext, Qt::LeftButton);
+        EXPECT_TRUE(stopSeenEnabled);
+        EXPECT_TRUE(output->toPlainText().contains("\nStopped")) << output->toPlainText().toStdString();
+        EXPECT_EQ(QApplication::applicationDisplayName(), TConvertSessionExecuteController::StoppedTitle);
+        const int converted = w.ViewConfiguration->ExecuteController->Executor().Converter().Status().ConvertedRows;
+        EXPECT_GE(converted, 1000);
+        EXPECT_LT(converted, 200000);
+        EXPECT_EQ(Count("big"), std::to_string(converted));
+        EXPECT_FALSE(w.ConvertDlg->btnStop->isEnabled());
+      });
+  QApplication::setApplicationDisplayName(title);
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
+TEST_F(Wizards, UnreachableTargetShowsTheErrorRunsNothingAndAsksBeforeClosingAChangedSession) {
+  MakeTables("lost", 20);
+  const std::string path = SaveTableSession("lost", "Append");
+  auto wizard = TConvertWizard::Create("TableToTable");
+  TConvertWizard& w = *wizard;
+  auto* output = w.ConvertDlg->findChild<QPlainTextEdit*>("memOutput");
+  test::TMessageBoxCloser closer;
+  THeadlessSessionUserDialogs headless;
+  InstallLogonDialogs();  // a failed reconnect is shown in a message box, as in window mode
+  Drive(
+      w, [&] { w.OpenSession(path); },
+      [&] {
+        w.ViewConfiguration->SessionManager().SetUserDialogs(&headless);
+        TUniConnection* target = sides_->target->GetConnection();
+        target->Disconnect();
+        target->SetPort(1);
+        auto* errors = w.SummaryDlg->findChild<QSpinBox*>("edtErrorsToAllow");
+        errors->selectAll();
+        QTest::keyClicks(errors, "3");
+        QTest::mouseClick(w.SummaryDlg->btnNext, Qt::LeftButton);
+        ASSERT_EQ(VisiblePage(w), w.ConvertDlg);
+        ASSERT_EQ(closer.Texts.size(), 1u);
+        EXPECT_NE(closer.Texts[0].find("onnect"), std::string::npos) << closer.Texts[0];
+        EXPECT_FALSE(output->toPlainText().contains("Converting..."));
+        ExpectRunPageIdle(*w.ConvertDlg);
+        EXPECT_EQ(Count("lost"), "0");
+
+        headless.ConfirmAnswers.push_back(false);
+        QTest::mouseClick(w.ConvertDlg->btnClose, Qt::LeftButton);
+        ASSERT_EQ(headless.Questions.size(), 1u);
+        EXPECT_EQ(headless.Questions[0].rfind("Save changed session now?", 0), 0u) << headless.Questions[0];
+        EXPECT_EQ(VisiblePage(w), nullptr);
+      });
+  RemoveLogonDialogs();
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
+}  // namespace
+}  // namespace pelmora
