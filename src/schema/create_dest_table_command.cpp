@@ -28,8 +28,14 @@ std::string TCreateDestTableCommand::CreateFromTable(const std::string& sourceDB
   TTableInfoMapper mapper(sourceDictionary_);
   tableInfo_ = mapper.Map(sourceDBType, sourceSchema, sourceTable, destDBType, destSchema, destTable);
   creator_->SetTableInfo(tableInfo_.get());
-  creator_->CreateTable();
+  if (!creator_->CreateTable()) throw EPelmoraError(CreateFailedMessage());
   return destTable;
+}
+
+// An executor that reports failure without raising gives no message of its own: the statement
+// says which table it was.
+std::string TCreateDestTableCommand::CreateFailedMessage() const {
+  return creator_->CreateTableSql() + "\nThe table could not be created.";
 }
 
 void TCreateDestTableCommand::CreateIndexes() { creator_->CreateIndexes(); }
@@ -59,7 +65,7 @@ std::string TCreateDestTableCommand::CreateFromFields(const std::string& destSch
   }
   tableInfo_ = std::move(info);
   creator_->SetTableInfo(tableInfo_.get());
-  creator_->CreateTableAndIndexes();
+  if (!creator_->CreateTableAndIndexes()) throw EPelmoraError(CreateFailedMessage());
   return tableInfo_->TableName;
 }
 

@@ -23,6 +23,7 @@ public:
   ~TCreateDestTableCommand();
 
   // Maps and creates the table; returns destTable as passed. Its indexes wait for CreateIndexes.
+  // A table that cannot be created raises the statement and the server's message (both creators).
   std::string CreateFromTable(const std::string& sourceDBType, const std::string& sourceSchema,
                               const std::string& sourceTable, const std::string& destDBType,
                               const std::string& destSchema, const std::string& destTable);
@@ -36,6 +37,8 @@ public:
   TTableCreator& Creator() const { return *creator_; }
 
 private:
+  std::string CreateFailedMessage() const;
+
   TSqlExecutor* executor_;
   TDBDictionary* sourceDictionary_;
   std::unique_ptr<TTableCreator> creator_;

@@ -186,7 +186,7 @@ void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceItem
   if (IsNewTable) {
     source->SelectAllColumns();
     dest->UseAllTableFields();
-    // A table whose creation failed has no fields; a map built from it would pair every column
+    // A created table that cannot be read back has no fields; a map built from it would pair every column
     // with nothing and outlive the run in a saved session.
     if (dest->GetFieldCount() > 0) FieldsMaps.SetValue(sourceItem, translator_.BuildMapString());
     return;

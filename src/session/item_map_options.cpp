@@ -99,12 +99,9 @@ void TNToNItemMapOptions::SelectItem(int index) {
   std::string destName = Trim(item.DestItem);
   if (destName.empty() || SameText(destName, kToBeCreated)) destName = sourceSet->DefaultDestName(item.SourceItem);
 
-  try {
-    destName = destColumnOptions_->PrepareDestItem(destName);
-  } catch (const std::exception& e) {
-    // The item goes on: the writer then fails on the missing table and the run records it.
-    TLog::GetLogger()->Error(e.what());
-  }
+  // A table that cannot be created fails the item here with the server's message: going on would
+  // copy nothing and report success ("Struct Only"), or write into whatever the name finds.
+  destName = destColumnOptions_->PrepareDestItem(destName);
 
   destSet->ConfigItem(item.SourceItem, destName);
   destColumnOptions_->ApplyFieldMap(item.SourceItem);

@@ -135,6 +135,25 @@ TEST_F(CliTest, ExitCodeTellsHowTheSessionWent) {
   EXPECT_EQ(r.ExitCode, 4) << ReadFileText(log);
 }
 
+// A target table that cannot be created (here: its schema is missing) fails its item with the
+// server's message in every mode, "Struct Only" included, and the run ends with code 5.
+TEST_F(CliTest, FailedTableCreationFailsTheRunInEveryMode) {
+  const std::string missing = schema + "_missing";
+  for (const char* mode : {"Struct Only", "Replace"}) {
+    SCOPED_TRACE(mode);
+    const std::string session = WriteCopyAllSession(std::string(mode) + ".ula");
+    WriteFileText(session, ReplaceAll(ReadFileText(session), "DestSchema=" + schema, "DestSchema=" + missing));
+    const std::string log = dir.File(std::string(mode) + ".log");
+    TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log}, LogonParams()), dir.Path());
+    EXPECT_EQ(r.ExitCode, 5) << ReadFileText(log);
+    const std::string text = ReadFileText(log);
+    EXPECT_NE(text.find("create table \"" + missing + "\".\"customers\""), std::string::npos) << text;
+    EXPECT_NE(text.find("schema \"" + missing + "\" does not exist"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ReadColumnCount"), std::string::npos) << text;
+    EXPECT_TRUE(HasLine(LogLines(log), "Succeeded 0 tables")) << text;
+  }
+}
+
 // Files that cannot describe a run are refused with their reason before anything is written.
 TEST_F(CliTest, SessionFilesThatDescribeNoRunAreRefused) {
   std::string noise;

@@ -171,6 +171,22 @@ TEST_F(CreateDestTable, FailedCreateIsReportedAndKeepsNoIndexes) {
   }
   command.CreateIndexes();
   EXPECT_EQ(test::PgScalar("select count(*) from pg_indexes where schemaname = '" + schema_ + "'"), "1");
+
+  // An executor that reports failure without raising fails the command just the same.
+  struct TFailingExecutor : TSqlExecutor {
+    bool Execute(const std::string&) override { return false; }
+  } failing;
+  TCreateDestTableCommand quiet(&failing, "Postgres", &dict_);
+  for (int from = 0; from < 2; ++from) {
+    try {
+      if (from == 0) quiet.CreateFromTable("Sqlite", "", "plain", "Postgres", schema_, "plain");
+      else quiet.CreateFromFields(schema_, "q", TNameValueList());
+      ADD_FAILURE() << "a failed creation was reported as done";
+    } catch (const EPelmoraError& e) {
+      EXPECT_NE(std::string(e.what()).find("create table"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("could not be created"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(CreateDestTable, FromQueryFieldsWithCleanedNames) {

@@ -234,15 +234,18 @@ TEST_F(ItemMapRun, MissingSourceColumnOrTableFailsOnlyItsItem) {
             "Items,customers,products");
 }
 
-TEST_F(ItemMapRun, FailedCreationGoesOnWithoutStoringAMap) {
-  // The destination schema does not exist: creating the table fails, is logged, and the item is
-  // configured for the missing table, which the writer will report.
+TEST_F(ItemMapRun, FailedCreationFailsTheItemWithoutStoringAMap) {
+  // The destination schema does not exist: the item fails with the server's message, and
+  // nothing is kept for it.
   const std::string missing = schema_ + "_missing";
   auto session = LoadSession("customers", "-1;customers;To Be Created", "", missing);
-  session->ConfigOne(0);
-  EXPECT_TRUE(DestColumns(*session).IsNewTable);
-  EXPECT_EQ(Dest(*session).GetTable(), "customers");
-  EXPECT_EQ(Dest(*session).GetFieldCount(), 0);
+  try {
+    session->ConfigOne(0);
+    FAIL() << "a failed creation configured the item";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("create table"), std::string::npos) << e.what();
+    EXPECT_NE(e.DBMessage().find(missing), std::string::npos) << e.what();
+  }
   EXPECT_TRUE(DestColumns(*session).FieldsMaps.Empty());
   EXPECT_EQ(DestColumns(*session).GetCreatedDestItem("customers"), "");
   session->AfterConvertOne(0);
