@@ -4,6 +4,7 @@
 #include "platform/class_registry.h"
 #include "ui/main/qt_gui_application.h"
 #include "ui/wizard/wizard_class_init.h"
+#include "ui/main/sql_window_class_init.h"
 
 namespace pelmora {
 
@@ -11,6 +12,7 @@ void RegisterUIClasses() {
   TRttiUtil::RegisterClassType<TQtGUIApplication>(TGUIApplication::GUIApplicationClassName);
   RegisterLogonFormClasses();
   RegisterWizardUIClasses();
+  RegisterSqlWindowClasses();
 }
 
 }  // namespace pelmora
