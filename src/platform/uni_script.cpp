@@ -21,6 +21,10 @@ std::vector<TScriptStatement> SplitSqlScript(std::string_view text) {
   std::vector<std::string> firstWords;
   bool trigger = false, body = false, bodyEnded = false;
   int caseDepth = 0;
+  // Line numbers are counted on from the previous statement's start, so long scripts split in
+  // linear time.
+  size_t counted = 0;
+  int line = 1;
 
   auto finish = [&](size_t end) {
     if (hasCode) {
@@ -29,9 +33,9 @@ std::vector<TScriptStatement> SplitSqlScript(std::string_view text) {
       while (lead < raw.size() && std::isspace(static_cast<unsigned char>(raw[lead]))) ++lead;
       TScriptStatement st;
       st.Text = Trim(raw);
-      st.StartLine = 1;
-      for (size_t k = 0; k < start + lead; ++k)
-        if (text[k] == '\n') ++st.StartLine;
+      for (; counted < start + lead; ++counted)
+        if (text[counted] == '\n') ++line;
+      st.StartLine = line;
       out.push_back(std::move(st));
     }
     start = end + 1;
