@@ -189,6 +189,17 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+std::string HexText(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text(bytes.size() * 2, '0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    text[2 * i] = kDigits[b >> 4];
+    text[2 * i + 1] = kDigits[b & 0x0F];
+  }
+  return text;
+}
+
 std::string LogTimestamp() {
   using namespace std::chrono;
   auto now = system_clock::now();

@@ -31,6 +31,8 @@ std::string ReplaceAllText(std::string_view s, std::string_view from, std::strin
 size_t PosText(std::string_view needle, std::string_view s);
 // Value of a hexadecimal digit (either case), or -1 for any other character.
 int HexDigitValue(char c);
+// The bytes as upper-case hexadecimal, two digits per byte, no separator.
+std::string HexText(std::string_view bytes);
 
 // Delimited-text form of a string list as session files write it: items joined with the
 // delimiter; an item with a space, a control character, the delimiter or a double quote is

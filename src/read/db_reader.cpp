@@ -41,18 +41,6 @@ std::string TDBReader::GetBadFileName() {
 
 namespace {
 
-std::string HexBytes(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.resize(bytes.size() * 2);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    text[2 * i] = kDigits[b >> 4];
-    text[2 * i + 1] = kDigits[b & 0x0F];
-  }
-  return text;
-}
-
 // The "%.Nd" of printf written by hand (at least n digits, a minus sign before them): these
 // run once per date value read, where snprintf showed in profiles.
 void PutPadded(std::string& out, long long value, int n) {
@@ -120,7 +108,7 @@ std::string FieldValueText(const TUniField& field, bool dateTimeAsText) {
   switch (field.DataType()) {
     case ftBytes:
     case ftVarBytes:
-      return HexBytes(field.AsBytes());
+      return HexText(field.AsBytes());
     case ftDate:
     case ftTime:
     case ftDateTime:

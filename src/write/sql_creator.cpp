@@ -355,6 +355,14 @@ std::string TSqlCreator::SubstituteValue(const std::string& statement, int colum
                                   : search;
     return ReplaceToken(statement, whole, "null");
   }
+  if (IsBinaryColumn(columnIndex)) {
+    if (IsNullText(value)) return ReplaceToken(statement, search, "null");
+    // Bytes never go into a text literal: a NUL would end the statement and other bytes could be
+    // read as escapes or replaced as invalid text. A hex literal stores exactly these bytes.
+    const bool postgres = PosText("postgres", tableStruct_->GetDBType()) != std::string::npos;
+    return ReplaceToken(statement, search,
+                        postgres ? "'\\x" + HexText(value) + "'::bytea" : "X'" + HexText(value) + "'");
+  }
   if (IsDateColumn(columnIndex)) {
     std::string v = ReplaceAll(LineBreaksToBlanks(ReplaceAll(value, "'&", "&")), "'", "''");
     const std::string r = LowerCase(Trim(v));
@@ -382,17 +390,25 @@ std::string TSqlCreator::SubstituteValue(const std::string& statement, int colum
     return ReplaceToken(statement, search, IsNumberLiteral(number) ? number : QuoteLiteral(number));
   }
   if (value == "null") return ReplaceToken(statement, search, "null");
-  return ReplaceToken(statement, search, QuoteLiteral(ReplaceAll(value, "'&", "&")));
+  // The text exactly as read: only its quotes are doubled.
+  return ReplaceToken(statement, search, QuoteLiteral(value));
 }
 
 void TSqlCreator::UseSourceNumericColumns(const TTableStruct& sourceStruct) {
   SourceNumericColumns.clear();
+  SourceBinaryColumns.clear();
   const auto& fields = sourceStruct.SelectedFields;
   for (size_t i = 0; i < fields.size(); ++i) {
     auto it = sourceStruct.FieldKinds.find(fields[i]);
-    if (it != sourceStruct.FieldKinds.end() && IsNumericFieldKind(it->second))
-      SourceNumericColumns.insert(static_cast<int>(i));
+    if (it == sourceStruct.FieldKinds.end()) continue;
+    if (IsNumericFieldKind(it->second)) SourceNumericColumns.insert(static_cast<int>(i));
+    if (IsBinaryFieldKind(it->second)) SourceBinaryColumns.insert(static_cast<int>(i));
   }
+}
+
+bool TSqlCreator::IsBinaryColumn(int columnIndex) const {
+  if (tableStruct_ && !tableStruct_->FieldKinds.empty()) return IsBinaryFieldKind(GetColumnKind(columnIndex));
+  return SourceBinaryColumns.count(columnIndex) > 0;
 }
 
 void TSqlCreator::ReadSourceSample(const TWriterSampleRows& sampleRows) {

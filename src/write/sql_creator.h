@@ -47,6 +47,9 @@ public:
   bool IsDateColumn(int columnIndex) const { return DateColumns.count(columnIndex) > 0; }
   bool IsNumericColumn(int columnIndex) const { return NumericColumns.count(columnIndex) > 0; }
   bool IsLobColumn(int columnIndex) const { return LobColumns.count(columnIndex) > 0; }
+  // A column of bytes: by the target's kind, or by the source column at the same position when
+  // the target's kinds are unknown.
+  bool IsBinaryColumn(int columnIndex) const;
 
   bool IsNullIf(int columnIndex, const std::string& value) const;
   static bool IsNullDate(const std::string& value);
@@ -60,8 +63,8 @@ public:
   std::string SubstituteValue(const std::string& statement, int columnIndex, const std::string& value,
                               bool isNull = false);
 
-  // Hooks of the SQL script writer: numeric source columns stand for numeric target columns at
-  // the same position when the target's kinds are unknown.
+  // Hooks of the SQL script writer: numeric and binary source columns stand for target columns
+  // of that class at the same position when the target's kinds are unknown.
   void UseSourceNumericColumns(const TTableStruct& sourceStruct);
   void ReadSourceSample(const TWriterSampleRows& sampleRows);
 
@@ -71,6 +74,7 @@ public:
   bool HasBinaryColumn = false;
   std::vector<TNumberFormat> NumberFormats;
   std::set<int> SourceNumericColumns;
+  std::set<int> SourceBinaryColumns;
 
 private:
   void BuildParamNames();

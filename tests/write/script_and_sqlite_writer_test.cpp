@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/uni_query.h"
@@ -65,23 +66,25 @@ protected:
     test::RegisterCoreClasses();
     schema_ = test::UniqueName("w_sql_");
     test::PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_ + "; create table " +
-                 schema_ + ".t (id integer, name text, d timestamp, amount numeric(10,2))");
+                 schema_ + ".t (id integer, name text, d timestamp, amount numeric(10,2)); create table " + schema_ +
+                 ".b (id integer, name text, data bytea)");
   }
   static void TearDownTestSuite() { test::PgExec("drop schema if exists " + schema_ + " cascade"); }
 
   // Writes the rows into a script file through the destination options; answers its bytes.
   std::string Script(const std::string& pattern, const std::string& encoding, const std::string& mode,
-                     const std::vector<Row>& rows, std::string* fileName = nullptr) {
+                     const std::vector<Row>& rows, std::string* fileName = nullptr, const std::string& table = "t",
+                     const std::vector<std::string>& fields = {"id", "name", "d", "amount"}) {
     auto factory = test::ConnectPostgres();
     TTableDestOptions dest;
     dest.SetTargetFactory(factory.get());
     dest.SetSchema(schema_);
-    dest.SetTable("t");
+    dest.SetTable(table);
     dest.SetLoadType(mode);
     dest.SetSaveToSqlFile(pattern);
     dest.SetSqlToSqlEncoding(encoding);
     dest.Refresh();
-    for (const char* f : {"id", "name", "d", "amount"}) dest.AddField({f, std::string(f) == "d" ? "yyyy-mm-dd hh24:mi:ss" : "", "", false});
+    for (const std::string& f : fields) dest.AddField({f, f == "d" ? "yyyy-mm-dd hh24:mi:ss" : "", "", false});
     dest.PrepareConvert();
     TDataWriter* w = dest.GetDataWriter();
     EXPECT_NE(dynamic_cast<TSqlWriter*>(w), nullptr);
@@ -95,7 +98,7 @@ protected:
     const std::string name = dynamic_cast<TSqlWriter*>(w)->FileName;
     if (fileName) *fileName = name;
     // Nothing reached the database.
-    EXPECT_EQ(test::PgScalar("select count(*) from " + schema_ + ".t"), "0");
+    EXPECT_EQ(test::PgScalar("select count(*) from " + schema_ + "." + table), "0");
     return ReadFileText(name);
   }
 
@@ -121,6 +124,33 @@ TEST_F(ScriptWriterTest, ReplaceScriptHoldsDeleteAndRowsWithLiterals) {
                            "coalesce(amount::text,'-'), ',' order by id) from " + schema_ + ".t"),
             "it's|2024-03-31 02:30:00|123.00,-|-|1234.50,-|-|-");
   test::PgExec("delete from " + schema_ + ".t");
+}
+
+// Runs a script file with psql against the test server; answers psql's exit status.
+int RunPsql(const std::string& file) {
+  const test::PgTestConfig& pg = test::PgConfig();
+  const std::string command = "PGPASSWORD='" + pg.password + "' psql -X -q -v ON_ERROR_STOP=1 -h '" + pg.host +
+                              "' -p '" + pg.port + "' -U '" + pg.user + "' -d '" + pg.database + "' -f '" + file +
+                              "' >/dev/null";
+  return std::system(command.c_str());
+}
+
+TEST_F(ScriptWriterTest, BytesAndTextsArriveExactlyThroughPsql) {
+  const std::string bytes("a\0\\ \xFF\x00'\r\n", 9);
+  std::string file;
+  const std::string text = Script(dir_.File("bytes.sql"), "UTF-8", "Append",
+                                  {{"1", "Rock'&Roll", bytes},
+                                   {"2", "back\\slash \\n", std::string()},
+                                   {"3", "null", "null"},
+                                   {"4", std::nullopt, std::nullopt}},
+                                  &file, "b", {"id", "name", "data"});
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  ASSERT_EQ(RunPsql(file), 0) << text;
+  EXPECT_EQ(test::PgScalar("select string_agg(id || '|' || coalesce(name, '<null>') || '|' || "
+                           "coalesce(encode(data, 'hex'), '<null>'), ',' order by id) from " + schema_ + ".b"),
+            "1|Rock'&Roll|61005c20ff00270d0a,2|back\\slash \\n|,3|<null>|<null>,4|<null>|<null>");
+  EXPECT_EQ(test::PgScalar("select octet_length(data) from " + schema_ + ".b where id = 1"), "9");
+  test::PgExec("delete from " + schema_ + ".b");
 }
 
 TEST_F(ScriptWriterTest, EncodingsBakRuleAndDateFieldsInTheName) {

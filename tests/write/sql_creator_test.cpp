@@ -173,7 +173,8 @@ TEST_F(SqlCreatorTest, SubstituteValueWritesLiterals) {
                               {"txt"},
                               {"d", ftDateTime, "timestamp", "yyyy-mm-dd"},
                               {"flag", ftBoolean, "boolean"},
-                              {"ni", ftString, "text", "", "none"}});
+                              {"ni", ftString, "text", "", "none"},
+                              {"bin", ftBlob, "bytea"}});
   const std::string tmpl = c.GetWriteSql();
   struct Case {
     int col;
@@ -192,11 +193,17 @@ TEST_F(SqlCreatorTest, SubstituteValueWritesLiterals) {
       {1, "", true, ",null,"},
       {1, "", false, ",'',"},
       {1, "a\r\nb", false, ",'a\r\nb',"},
+      {1, "Rock'&Roll", false, ",'Rock''&Roll',"},
+      {1, "a\\n", false, ",'a\\n',"},
       {2, "N/A", false, ",null,"},
       {3, "yes", false, ",True,"},
       {3, "0", false, ",False,"},
       {3, "", false, ",null,"},
-      {4, "NONE", false, ",null)"},
+      {4, "NONE", false, ",null,"},
+      {5, std::string("\0\xFF'\\", 4), false, ",'\\x00FF275C'::bytea)"},
+      {5, "", false, ",'\\x'::bytea)"},
+      {5, "null", false, ",null)"},
+      {5, "", true, ",null)"},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.value);
@@ -211,6 +218,20 @@ TEST_F(SqlCreatorTest, SubstituteValueWritesLiterals) {
   EXPECT_NE(dated.find("'2024-03-31'"), std::string::npos) << dated;
   EXPECT_NE(dated.find("to_timestamp"), std::string::npos) << dated;
   EXPECT_THROW(c.SubstituteValue(tmpl, 3, "maybe", false), EPelmoraError);
+
+  // Without the target's kinds, a binary source column at the same position decides.
+  TTableStruct source;
+  source.FieldKinds["src_id"] = ftInteger;
+  source.FieldKinds["src_bin"] = ftBlob;
+  source.SetSelectedFields({"src_id", "src_bin"});
+  TTableStruct target;
+  target.SetDBType("Sqlite");
+  target.SetSelectedFields({"id", "data"});
+  TSqlCreator untyped;
+  untyped.SetTableStruct(&target);
+  untyped.UseSourceNumericColumns(source);
+  const std::string plain = untyped.GetWriteSql();
+  EXPECT_NE(untyped.SubstituteValue(plain, 1, std::string("\x01\0", 2)).find("(:p_id_0,X'0100')"), std::string::npos);
 }
 
 TEST_F(SqlCreatorTest, LiteralsNeverActAsParametersOfLaterColumns) {
