@@ -64,14 +64,19 @@ bool TPartColumnDataReader::IsNull(int index) {
   return inner == -1 ? true : inner_->IsNull(inner);
 }
 
+bool TPartRowDataReader::HasData() {
+  if (inner_->GetRowIndex() < StartRow && inner_->HasData()) inner_->GotoIndex(StartRow);
+  return inner_->HasData() && (MaxRows <= 0 || GetRowIndex() <= MaxRows);
+}
+
 int TPartRowDataReader::GetRecordCount() {
-  int innerCount = inner_->GetRecordCount();
+  const int innerCount = inner_->GetRecordCount();
+  const bool limited = MaxRows > 0;
   // An inner count that could not be taken (-1) would turn into a window of no rows and drop the
   // whole selection silently; the window then promises MaxRows and the source's end stops earlier.
-  if (innerCount < 0) return std::max(MaxRows, 0);
-  int count = innerCount + 1 - StartRow;
-  count = std::min(count, MaxRows);
-  return std::max(count, 0);
+  if (innerCount < 0) return limited ? MaxRows : -1;
+  const int count = std::max(innerCount + 1 - StartRow, 0);
+  return limited ? std::min(count, MaxRows) : count;
 }
 
 TPartColumnDataReader* TPartColumnDataReaderAdapter::GetPartColumnReader(

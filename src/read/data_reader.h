@@ -92,7 +92,8 @@ private:
   std::vector<int> innerIndexes_;
 };
 
-// Shows a window of the inner rows: MaxRows rows starting at inner row StartRow (1-based).
+// Shows a window of the inner rows: MaxRows rows starting at inner row StartRow (1-based);
+// MaxRows 0 (or less) takes every row from StartRow on.
 class TPartRowDataReader : public TFilterDataReader {
 public:
   TPartRowDataReader(TDataReader* inner, int startRow, int maxRows)
@@ -102,6 +103,10 @@ public:
 
   int GetRowIndex() override { return inner_->GetRowIndex() - StartRow + 1; }
   void GotoIndex(int index) override { inner_->GotoIndex(index + StartRow - 1); }
+  // Never shows a row outside the window, even to a consumer that did not go to row 1 first (as
+  // when the count is unknown) or that reads past the window's count.
+  bool HasData() override;
+  // -1 when the inner count is unknown and the window has no row limit.
   int GetRecordCount() override;
 };
 

@@ -112,6 +112,7 @@ void TGridDataConverter::Init() {
 
   Log()->Debug("TGridDataConverter.Init DataReader.Open");
   reader_->Open();
+  item_->CheckRowWindow();
 
   Log()->Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
   if (badFile_) badFile_->SetReader(reader_);

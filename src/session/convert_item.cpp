@@ -1,5 +1,6 @@
 #include "session/convert_item.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "log/log.h"
@@ -55,13 +56,19 @@ void TConvertItem::PrepareConvert() {
 
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
   if (!RowsSelectOptions || !RowsSelectOptions->IsPart()) return;
-  int total = DataReader->GetRecordCount();
+  rowReader_ = std::make_unique<TPartRowDataReader>(DataReader, std::max(RowsSelectOptions->SkipRows, 0) + 1,
+                                                    RowsSelectOptions->LoadRows);
+  DataReader = rowReader_.get();
+}
+
+void TConvertItem::CheckRowWindow() {
+  // The count is taken when the reader opens: checked before, a closed reader counts no rows and
+  // a window past the end would copy nothing and still succeed.
+  if (!rowReader_ || DataReader != rowReader_.get()) return;
+  const int total = rowReader_->GetDataReader()->GetRecordCount();
   if (total > 0 && total <= RowsSelectOptions->SkipRows)
     throw EPelmoraError("Error: Skip rows (" + std::to_string(RowsSelectOptions->SkipRows) + ") >= Total rows (" +
                         std::to_string(total) + ")");
-  rowReader_ = std::make_unique<TPartRowDataReader>(DataReader, RowsSelectOptions->SkipRows + 1,
-                                                    RowsSelectOptions->LoadRows);
-  DataReader = rowReader_.get();
 }
 
 void TConvertItem::CheckColumnCounts() {

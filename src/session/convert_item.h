@@ -33,6 +33,9 @@ public:
   int GetErrorsToAllow() const;
   // Wraps DataReader in a row window for the "part" selection mode.
   void ConfigDataReaderWithConvertRowsSelectOptions();
+  // Once the reader is open: fails when the row window skips every row of a source whose count
+  // is known.
+  void CheckRowWindow();
   // Fails when the reader delivers more columns than the writer writes.
   void CheckColumnCounts();
 

@@ -50,6 +50,8 @@ TEST(PartRowReader, WindowCounts) {
       {100, -2, 11, 5, 5},  // capped at MaxRows
       {5, -2, 11, 5, 0},    // window beyond the end
       {100, -1, 11, 5, 5},  // an unknown inner count keeps the window instead of emptying it
+      {100, -2, 11, 0, 90}, // no row limit: every row after the skipped ones
+      {100, -1, 11, 0, -1}, // no row limit over an unknown count: unknown
   };
   for (const Case& c : cases) {
     TFakeReader inner = CountingReader(c.innerRows);
@@ -69,4 +71,15 @@ TEST(PartRowReader, GotoIndexSkipsLeadingRowsAndRenumbers) {
   std::vector<std::string> values;
   for (int i = 0; i < reader.GetRecordCount() && reader.HasData(); ++i, reader.Next()) values.push_back(reader.GetValue(0));
   EXPECT_EQ(values, (std::vector<std::string>{"11", "12", "13", "14", "15"}));
+}
+
+TEST(PartRowReader, ShowsOnlyItsRowsToAReaderThatNeverWentToRowOne) {
+  for (int maxRows : {3, 0}) {
+    TFakeReader inner = CountingReader(8);
+    TPartRowDataReader reader(&inner, 6, maxRows);
+    reader.Open();
+    std::vector<std::string> values;
+    for (; reader.HasData(); reader.Next()) values.push_back(reader.GetValue(0));
+    EXPECT_EQ(values, (std::vector<std::string>{"6", "7", "8"})) << maxRows;
+  }
 }

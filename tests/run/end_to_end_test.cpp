@@ -61,6 +61,7 @@ protected:
     dest.ClearFields();
     for (const auto& f : fields) dest.AddField(f);
   }
+  std::unique_ptr<TConvertSession> PeopleSession(const std::string& target);
   std::string Rows(const std::string& table, const std::string& columns) {
     return PgScalar("select string_agg(" + columns + ", ',' order by id) from " + Q(table));
   }
@@ -145,6 +146,52 @@ TEST_F(EndToEndTest, AFailingRowGoesToTheBadFileAndTheLogTellsWhere) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find("Total 1 files"), std::string::npos);
   std::filesystem::remove(bad);
+}
+
+TEST_F(EndToEndTest, RowWindowsTakeTheirRowsOrFailWhenTheySkipThemAll) {
+  const std::string t = "window_" + prefix_;
+  PgExec("create table " + Q(t) + " (id integer, name text)");
+  struct Case {
+    int skip, take;
+    std::string expected;  // ids written, or the item's error
+  } cases[] = {
+      {1, 2, "2,3"},
+      {1, 0, "2,3,4"},  // no row limit: every row after the skipped ones
+      {0, 0, "1,2,3,4"},
+      {4, 0, "Error: Skip rows (4) >= Total rows (4)"},
+      {9, 1, "Error: Skip rows (9) >= Total rows (4)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    PgExec("delete from " + Q(t));
+    auto session = PeopleSession(t);
+    session->RowsSelectOptions()->LoadRowsType = "Part";
+    session->RowsSelectOptions()->SkipRows = c.skip;
+    session->RowsSelectOptions()->LoadRows = c.take;
+    out_.Lines.clear();
+    batch_.Calls.clear();
+    ASSERT_TRUE(Run(*session));
+    if (c.expected.rfind("Error", 0) == 0) {
+      EXPECT_TRUE(out_.Has("Convert Failed")) << out_.Joined();
+      EXPECT_TRUE(out_.Has(c.expected)) << out_.Joined();
+      EXPECT_EQ(batch_.Calls[3], "result:Failed");
+      EXPECT_EQ(PgScalar("select count(*) from " + Q(t)), "0");
+    } else {
+      EXPECT_EQ(PgScalar("select string_agg(id::text, ',' order by id) from " + Q(t)), c.expected) << out_.Joined();
+      EXPECT_EQ(batch_.Calls[3], "result:Success");
+    }
+  }
+}
+
+// The one-table session of the people table's id and name into target.
+std::unique_ptr<TConvertSession> EndToEndTest::PeopleSession(const std::string& target) {
+  auto session = factory_.New("TableToTable");
+  auto& source = dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions());
+  source.SetTable(T("people"));
+  source.AddColumnSelection(0, "id");
+  source.AddColumnSelection(1, "name");
+  SetDest(*session, target, "Append", {{"id", "", "", false}, {"name", "", "", false}});
+  return session;
 }
 
 TEST_F(EndToEndTest, QueryToTable) {

@@ -193,11 +193,10 @@ TEST_F(SourceDBTest, ConvertItemSelectsRowsAndChecksColumns) {
 
   session->RowsSelectOptions()->SkipRows = 12;
   item.PrepareConvert();
-  // The count is taken at open; the check runs when rows are selected on an opened reader.
+  // The count is taken at open, so the window is checked on the opened reader.
   item.DataReader->Open();
-  item.DataReader = source.GetDataReader();
   try {
-    item.ConfigDataReaderWithConvertRowsSelectOptions();
+    item.CheckRowWindow();
     FAIL() << "no error";
   } catch (const EPelmoraError& e) {
     EXPECT_STREQ(e.what(), "Error: Skip rows (12) >= Total rows (12)");
