@@ -258,15 +258,28 @@ void TGridDataConverter::EndConvert() {
     } catch (const std::exception& e) {
       // Rows the writer could not finish may be lost: the item fails instead of ending quietly.
       RecordFailure(e.what());
-      if (badFile_ && badFile_->HasRows())
-        RecordFailure("Please see the Bad File: " + badFile_->FileName() + ".");
+      FinishBadFileAfterFailure();
       throw EPelmoraError(e.what());
     }
   }
   Log()->Debug("TGridDataConverter.EndConvert Done");
-  if (badFile_ && badFile_->HasRows()) RecordFailure("Please see the Bad File: " + badFile_->FileName() + ".");
+  if (badFile_) {
+    // Closed before the log points to it: a file that cannot be completed fails the item.
+    badFile_->Finish();
+    if (badFile_->HasRows()) RecordFailure("Please see the Bad File: " + badFile_->FileName() + ".");
+  }
   if (!IsStopped()) status_->FixTotal();
   status_->End();
+}
+
+void TGridDataConverter::FinishBadFileAfterFailure() {
+  if (!badFile_ || !badFile_->IsOpen()) return;
+  try {
+    badFile_->Finish();
+  } catch (const std::exception&) {
+    return;  // logged by the file; the item fails already
+  }
+  if (badFile_->HasRows()) RecordFailure("Please see the Bad File: " + badFile_->FileName() + ".");
 }
 
 void TGridDataConverter::Finalize() {
@@ -279,7 +292,8 @@ void TGridDataConverter::Finalize() {
       Log()->Error(std::string("TGridDataConverter.Finalize DataWriter.EndWrite: ") + e.what());
     }
   }
-  if (badFile_) badFile_->Finish();
+  // An item that failed still tells where its rejected rows went.
+  FinishBadFileAfterFailure();
   if (reader_) {
     try {
       reader_->Close();

@@ -105,6 +105,8 @@ private:
   void RecordRowFailure(const std::string& text, const std::string& message);
   // A failure of StartConvert or EndConvert.
   void RecordFailure(const std::string& message);
+  // Closes the rejected-rows file of an item that failed, and points to it when it holds rows.
+  void FinishBadFileAfterFailure();
 
   TConvertItem* item_ = nullptr;  // not owned
   TDataReader* reader_ = nullptr;

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "db/field_kind_class.h"
 #include "log/log.h"
@@ -60,26 +64,127 @@ TFlatFileWriter::~TFlatFileWriter() = default;
 
 void TFlatFileWriter::BeginWrite() {
   CloseFile();
+  created_ = false;
   const fs::path path(FileName);
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  if (fs::exists(path, ec)) {
-    const fs::path bak(FileName + ".bak");
-    fs::remove(bak, ec);
-    fs::rename(path, bak, ec);
-    if (ec)
-      throw EPelmoraError("Cannot rename \"" + FileName + "\" to \"" + bak.string() + "\": " + ec.message());
+  if (TakeFreeName) {
+    OpenFreeName();
+  } else {
+    if (fs::exists(path, ec)) {
+      const fs::path bak(FileName + ".bak");
+      fs::remove(bak, ec);
+      fs::rename(path, bak, ec);
+      if (ec)
+        throw EPelmoraError("Cannot rename \"" + FileName + "\" to \"" + bak.string() + "\": " + ec.message());
+    }
+    std::FILE* f = std::fopen(FileName.c_str(), "wb");
+    if (!f) throw EPelmoraError("Cannot create file \"" + FileName + "\": " + std::strerror(errno));
+    file_.reset(f);
+    created_ = true;
   }
-  std::FILE* f = std::fopen(FileName.c_str(), "wb");
-  if (!f) throw EPelmoraError("Cannot create file \"" + FileName + "\": " + std::strerror(errno));
-  file_.reset(f);
   encoding_ = TextEncodingOf(Encoding);
   const std::string bom = ByteOrderMarkOf(Encoding);
-  if (!bom.empty() && std::fwrite(bom.data(), 1, bom.size(), f) != bom.size())
+  if (!bom.empty() && std::fwrite(bom.data(), 1, bom.size(), file_.get()) != bom.size())
     throw EPelmoraError("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
 }
 
+namespace {
+
+[[noreturn]] void RaiseCannotCreate(const std::string& name, int error) {
+  throw EPelmoraError("Cannot create file \"" + name + "\": " + std::strerror(error));
+}
+
+// "name_2.csv" for "name.csv" and n = 2.
+std::string NumberedFileName(const std::string& name, int n) {
+  const fs::path path(name);
+  const std::string numbered = path.stem().string() + "_" + std::to_string(n) + path.extension().string();
+  return path.has_parent_path() ? (path.parent_path() / numbered).string() : numbered;
+}
+
+// Opens name for writing under an exclusive lock. False when another holder has the lock. A file
+// with content left by an earlier run becomes the ".bak" copy first; it is renamed while locked,
+// so a writer that opened it meanwhile notices that the name moved on and tries again.
+bool TakeUnlessHeld(const std::string& name, int& fd, bool& created) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    created = true;
+    int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (f < 0) {
+      if (errno != EEXIST) RaiseCannotCreate(name, errno);
+      created = false;
+      f = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+      if (f < 0) {
+        if (errno == ENOENT) continue;  // removed by its holder just now
+        RaiseCannotCreate(name, errno);
+      }
+    }
+    // A file system without locks (ENOLCK, EINVAL) is written unlocked rather than not at all.
+    if (::flock(f, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(f);
+      return false;
+    }
+    struct stat held{};
+    struct stat named{};
+    if (::fstat(f, &held) != 0 || ::stat(name.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino) {
+      ::close(f);  // removed or replaced by the holder between our open and our lock
+      continue;
+    }
+    if (!created && S_ISREG(held.st_mode) && held.st_size > 0) {
+      const std::string bak = name + ".bak";
+      std::error_code ec;
+      fs::remove(bak, ec);
+      if (::rename(name.c_str(), bak.c_str()) != 0) {
+        const int error = errno;
+        ::close(f);
+        throw EPelmoraError("Cannot rename \"" + name + "\" to \"" + bak + "\": " + std::strerror(error));
+      }
+      ::close(f);
+      continue;
+    }
+    fd = f;
+    return true;
+  }
+  throw EPelmoraError("Cannot create file \"" + name + "\": it keeps being replaced");
+}
+
+}  // namespace
+
+void TFlatFileWriter::OpenFreeName() {
+  const std::string wanted = FileName;
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string name = n == 1 ? wanted : NumberedFileName(wanted, n);
+    int fd = -1;
+    bool created = false;
+    if (!TakeUnlessHeld(name, fd, created)) continue;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+      const int error = errno;
+      ::close(fd);
+      RaiseCannotCreate(name, error);
+    }
+    file_.reset(f);
+    FileName = name;
+    created_ = created;
+    return;
+  }
+  throw EPelmoraError("Cannot create file \"" + wanted + "\": all its numbered names are in use");
+}
+
 void TFlatFileWriter::EndWrite() { CloseFile(); }
+
+void TFlatFileWriter::Flush() {
+  if (file_ && std::fflush(file_.get()) != 0)
+    throw EPelmoraError("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
+}
+
+void TFlatFileWriter::DiscardFile() {
+  if (!file_) return;
+  // Removed before the lock goes with the close: no other writer can have taken it meanwhile.
+  std::error_code ec;
+  fs::remove(FileName, ec);
+  file_.reset();
+}
 
 void TFlatFileWriter::CloseFile() {
   if (!file_) return;
@@ -192,69 +297,75 @@ void TBadFileCreator::SetReader(TDataReader* reader) {
   writer_->SetSourceFieldNames(names);
 }
 
-namespace {
-
-// The write test of the rejected-rows file. It opens for appending and writes nothing, so a
-// file left by an earlier run keeps its rows until BeginWrite turns it into the ".bak" copy; a
-// file the test created is removed again.
-bool CanWriteFile(const std::string& name) {
-  std::error_code ec;
-  const fs::path path(name);
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  const bool existed = fs::exists(path, ec);
-  bool ok = false;
-  {
-    std::ofstream out(name, std::ios::binary | std::ios::app);
-    ok = static_cast<bool>(out);
-  }
-  if (ok && !existed) fs::remove(path, ec);
-  return ok;
+void TBadFileCreator::StartCreate() {
+  hasRows_ = false;
+  failed_ = false;
 }
 
-}  // namespace
+void TBadFileCreator::Fail(const std::string& prefix, const std::string& reason) {
+  failed_ = true;
+  const std::string message = prefix + reason;
+  TLog::GetLogger()->Error(message);
+  // The command-line log and the terminal: the person running the job must see it.
+  TLog::GetLogger("cmdline")->Error(message);
+  throw EPelmoraError(message);
+}
+
+void TBadFileCreator::Open() {
+  hasRows_ = false;
+  writer_->TakeFreeName = true;
+  try {
+    writer_->SetFileName(fileName_);
+    writer_->BeginWrite();
+  } catch (const std::exception& first) {
+    // A file that cannot be made where the reader wants it goes to the documents folder.
+    std::string folder = DocumentsFolder() + "/Pelmora";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string fallback = folder + "/" + fs::path(fileName_).filename().string();
+    if (fs::path(fallback).lexically_normal() == fs::path(fileName_).lexically_normal())
+      Fail("Create bad file error: ", first.what());
+    TLog::GetLogger()->Debug(std::string("Create bad file error: ") + first.what());
+    try {
+      writer_->SetFileName(fallback);
+      writer_->BeginWrite();
+    } catch (const std::exception& e) {
+      Fail("Create bad file error: ", e.what());
+    }
+  }
+  fileName_ = writer_->FileName;
+  fileOpen_ = true;
+}
 
 void TBadFileCreator::AddRow() {
   if (!reader_) return;
-  auto* log = TLog::GetLogger();
-  if (!fileOpen_) {
-    try {
-      hasRows_ = false;
-      if (!CanWriteFile(fileName_)) {
-        const std::string folder = DocumentsFolder() + "/Pelmora/";
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        fileName_ = folder + fs::path(fileName_).filename().string();
-      }
-      writer_->SetFileName(fileName_);
-      writer_->BeginWrite();
-      fileOpen_ = true;
-    } catch (const std::exception& e) {
-      log->Debug(std::string("Create bad file error: ") + e.what());
-      return;
-    }
-  }
+  if (failed_) throw EPelmoraError("Write bad file error: the file failed before");
+  if (!fileOpen_) Open();
   try {
     writer_->BeginRow();
     for (int i = 0; i < columnCount_; ++i) writer_->SetValue(i, reader_->GetValue(i), reader_->IsNull(i));
     writer_->WriteRow();
+    // Each row on disk before the run goes on: a full disk fails this row, not a later close.
+    writer_->Flush();
     hasRows_ = true;
   } catch (const std::exception& e) {
-    log->Debug(std::string("Write bad file error: ") + e.what());
+    Fail("Write bad file error: ", e.what());
   }
 }
 
 void TBadFileCreator::Finish() {
-  if (fileOpen_) {
-    try {
-      writer_->EndWrite();
-    } catch (const std::exception& e) {
-      TLog::GetLogger()->Debug(std::string("Close bad file error: ") + e.what());
-    }
-    fileOpen_ = false;
+  if (!fileOpen_) return;
+  fileOpen_ = false;
+  // An empty file this item made is not kept; a file that failed keeps what reached it.
+  if (!hasRows_ && !failed_ && writer_->CreatedFile()) {
+    writer_->DiscardFile();
+    return;
   }
-  if (!hasRows_ && !fileName_.empty()) {
-    std::error_code ec;
-    fs::remove(writer_->FileName.empty() ? fileName_ : writer_->FileName, ec);
+  try {
+    writer_->EndWrite();
+  } catch (const std::exception& e) {
+    if (failed_) return;  // the failure that made the file incomplete was reported already
+    Fail("Close bad file error: ", e.what());
   }
 }
 

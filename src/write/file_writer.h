@@ -51,6 +51,18 @@ public:
   // backup), creates the file and writes the encoding's byte-order mark.
   void BeginWrite() override;
   void EndWrite() override;
+  // Raises when the written text cannot be handed to the system (a full disk shows here).
+  void Flush();
+  // Removes the file while it is still held, then closes it.
+  void DiscardFile();
+  // Whether BeginWrite created the file (rather than writing into one that was there, empty).
+  bool CreatedFile() const { return created_; }
+
+  // BeginWrite takes FileName only when no other open writer with this flag holds it, and
+  // otherwise the first free numbered name ("name_2.csv", "name_3.csv", ...); FileName becomes
+  // the name taken. The hold is an advisory lock that lasts until the file is closed, so it also
+  // keeps runs of other processes apart and dies with a crashed one.
+  bool TakeFreeName = false;
 
 protected:
   // Writes UTF-8 text in the file's encoding.
@@ -58,11 +70,13 @@ protected:
   void CloseFile();
 
 private:
+  void OpenFreeName();
   struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<std::FILE, FileCloser> file_;
   TTextEncoding encoding_ = TTextEncoding::Utf8;
+  bool created_ = false;
 };
 
 class TTxtWriter : public TFlatFileWriter {
@@ -117,29 +131,39 @@ private:
 };
 
 // Collects the source rows that could not be written into "<table>_bad.csv". The file exists
-// only when at least one row was added; its errors never stop a conversion (they are logged).
+// only when at least one row was added. Rows that cannot be kept are never dropped quietly: a
+// failure to create, write or close the file is logged at error level and raised, so the item
+// fails. A name held by a run still writing gets a numbered name; FileName tells the name used.
 class TBadFileCreator {
 public:
   TBadFileCreator();
   ~TBadFileCreator();
 
   void SetReader(TDataReader* reader);
-  void StartCreate() { hasRows_ = false; }
-  // Adds the reader's current row.
+  void StartCreate();
+  // Adds the reader's current row; the row is on disk when this returns.
   void AddRow();
+  // Closes the file; an empty file this item created is removed. Raises when closing fails
+  // (unless an earlier failure of the file was raised already).
   void Finish();
+  bool IsOpen() const { return fileOpen_; }
   bool HasRows() const { return hasRows_; }
   const std::string& FileName() const { return fileName_; }
   // Overrides the name SetReader takes from the reader (before the first AddRow).
   void SetFileName(const std::string& name) { fileName_ = name; }
 
 private:
+  void Open();
+  // Logs prefix + reason at error level and raises it.
+  [[noreturn]] void Fail(const std::string& prefix, const std::string& reason);
+
   std::unique_ptr<TTxtWriter> writer_;
   TDataReader* reader_ = nullptr;
   int columnCount_ = 0;
   std::string fileName_;
   bool fileOpen_ = false;
   bool hasRows_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace pelmora

@@ -4,6 +4,7 @@
 #include "cli_fixture.h"
 #include "db/logon_option.h"
 #include "persist/batch_file.h"
+#include "platform/paths.h"
 #include "support/logon_options.h"
 
 namespace pelmora::test {
@@ -213,6 +214,24 @@ TEST_F(CliTest, SessionFilesThatDescribeNoRunAreRefused) {
   r = RunPelmora(With({"workspace=" + workspace, "logfile=" + log}, LogonParams()), dir.Path());
   EXPECT_EQ(r.ExitCode, 4) << ReadFileText(log);
   EXPECT_EQ(Count("customers"), "3");
+}
+
+TEST_F(CliTest, RejectedRowsThatCannotBeKeptFailTheSession) {
+  PgExec("create table " + schema + ".strict_customers (id integer, name text check (name <> ''), joined text);");
+  const std::string session = WriteTablesSession("full.ula", "customers", "-1;customers;strict_customers", "Append");
+  // The rejected-rows file lands on a full disk.
+  const std::string bad = DocumentsFolder() + "/Pelmora/customers_bad.csv";
+  std::filesystem::create_directories(DocumentsFolder() + "/Pelmora");
+  std::filesystem::remove(bad);
+  std::filesystem::create_symlink("/dev/full", bad);
+  const std::string log = dir.File("full.log");
+  TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log}, LogonParams()), dir.Path(), true);
+  std::filesystem::remove(bad);
+  EXPECT_EQ(r.ExitCode, 5) << ReadFileText(log);
+  const std::string error = "Write bad file error: Cannot write file \"" + bad + "\": No space left on device";
+  EXPECT_NE(r.Err.find("error: " + error), std::string::npos) << r.Err;
+  EXPECT_TRUE(HasLine(LogLines(log), "[error]\t" + error)) << ReadFileText(log);
+  EXPECT_EQ(ReadFileText(log).find("Please see the Bad File"), std::string::npos) << ReadFileText(log);
 }
 
 TEST_F(CliTest, GeneratedScriptRunsTheTransfer) {

@@ -1,12 +1,15 @@
 // Sessions of all four kinds run from a real SQLite file into the private PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/paths.h"
 #include "run/session_executor.h"
 #include "run_fixture.h"
 #include "session/convert_options.h"
+#include "write/file_writer.h"
 
 namespace pelmora {
 namespace {
@@ -62,6 +65,7 @@ protected:
     for (const auto& f : fields) dest.AddField(f);
   }
   std::unique_ptr<TConvertSession> PeopleSession(const std::string& target);
+  std::unique_ptr<TConvertSession> RejectingSession(const std::string& target);
   std::string Rows(const std::string& table, const std::string& columns) {
     return PgScalar("select string_agg(" + columns + ", ',' order by id) from " + Q(table));
   }
@@ -183,6 +187,29 @@ TEST_F(EndToEndTest, RowWindowsTakeTheirRowsOrFailWhenTheySkipThemAll) {
   }
 }
 
+TEST_F(EndToEndTest, ALaterTableThatRejectsNothingKeepsTheEarlierBadFile) {
+  const std::string target = "taken_" + prefix_;
+  PgExec("create table " + Q(target) + " (id integer primary key, label text); insert into " + Q(target) +
+         " values (2, 'taken')");
+  const std::string bad = DocumentsFolder() + "/Pelmora/" + LowerCase(T("s1")) + "_bad.csv";
+  auto session = factory_.New("TableSetToTableSet");
+  auto* set = dynamic_cast<TNItemSourceSetOptions*>(session->SourceSetOptions());
+  dynamic_cast<TSchemaChoiceOptions*>(set->GetSourceSetChoice())->ItemsOptions.SelectedItems = {T("s1"), T("s2")};
+  auto* contain = dynamic_cast<TSchemaContainOptions*>(dynamic_cast<TNItemDestSetOptions*>(session->DestSetOptions())->ContainOptions());
+  contain->DestSchemaOptions()->DestSchema = schema_;
+  contain->BatchOptions()->LoadType = "Append";
+  contain->Refresh();
+  dynamic_cast<TNToNItemMapOptions*>(session->ItemMapOptions())->Items = {{true, T("s1"), target},
+                                                                          {true, T("s2"), "To Be Created"}};
+  ASSERT_TRUE(Run(*session)) << out_.Joined();
+  EXPECT_EQ(batch_.Calls[3], "result:Partly");
+  EXPECT_EQ(batch_.Calls[7], "result:Success");
+  ASSERT_TRUE(std::filesystem::exists(bad)) << out_.Joined();
+  EXPECT_EQ(test::ReadFileText(bad), "\xEF\xBB\xBF\"2\",\"b\"\r\n");
+  EXPECT_EQ(std::count(out_.Events.begin(), out_.Events.end(), "error:On record index 3, Please see the Bad File: " + bad + "."), 1);
+  std::filesystem::remove(bad);
+}
+
 // The one-table session of the people table's id and name into target.
 std::unique_ptr<TConvertSession> EndToEndTest::PeopleSession(const std::string& target) {
   auto session = factory_.New("TableToTable");
@@ -192,6 +219,52 @@ std::unique_ptr<TConvertSession> EndToEndTest::PeopleSession(const std::string& 
   source.AddColumnSelection(1, "name");
   SetDest(*session, target, "Append", {{"id", "", "", false}, {"name", "", "", false}});
   return session;
+}
+
+// The people session into a table that refuses row 2.
+std::unique_ptr<TConvertSession> EndToEndTest::RejectingSession(const std::string& target) {
+  PgExec("create table " + Q(target) + " (id integer primary key, name text); insert into " + Q(target) +
+         " values (2, 'taken')");
+  return PeopleSession(target);
+}
+
+TEST_F(EndToEndTest, ABadFileThatCannotBeCreatedFailsTheItemWithTheReason) {
+  auto session = RejectingSession("unwritable_" + prefix_);
+  const std::string docs = DocumentsFolder();
+  test::WriteFileText(dir_.File("plain"), "a file, not a folder");
+  setenv("XDG_DOCUMENTS_DIR", dir_.File("plain/docs").c_str(), 1);
+  const bool ran = Run(*session);
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(batch_.Calls[3], "result:Failed");
+  EXPECT_TRUE(out_.Has("Convert Failed")) << out_.Joined();
+  EXPECT_TRUE(out_.Has("Create bad file error: Cannot create file \"" + dir_.File("plain/docs/Pelmora/") +
+                       LowerCase(T("people")) + "_bad.csv\": Not a directory"))
+      << out_.Joined();
+  for (const std::string& e : out_.Events) EXPECT_EQ(e.find("Please see the Bad File"), std::string::npos) << e;
+}
+
+TEST_F(EndToEndTest, ABadFileNameHeldByAnotherRunGetsANumberedName) {
+  auto session = RejectingSession("held_" + prefix_);
+  const std::string bad = DocumentsFolder() + "/Pelmora/" + LowerCase(T("people")) + "_bad.csv";
+  const std::string numbered = DocumentsFolder() + "/Pelmora/" + LowerCase(T("people")) + "_bad_2.csv";
+  TTxtWriter other;  // the rejected-rows file of a run still going on
+  other.TakeFreeName = true;
+  other.SetFileName(bad);
+  other.SetFieldNames({"id"});
+  other.BeginWrite();
+  other.BeginRow();
+  other.SetValue(0, "other run");
+  other.WriteRow();
+  ASSERT_TRUE(Run(*session));
+  other.EndWrite();
+  EXPECT_EQ(other.FileName, bad);
+  EXPECT_EQ(test::ReadFileText(bad), "\"other run\"\r\n");
+  EXPECT_EQ(test::ReadFileText(numbered), "\xEF\xBB\xBF\"2\",\r\n");
+  EXPECT_EQ(std::count(out_.Events.begin(), out_.Events.end(), "error:On record index 5, Please see the Bad File: " + numbered + "."), 1)
+      << out_.Joined();
+  std::filesystem::remove(bad);
+  std::filesystem::remove(numbered);
 }
 
 TEST_F(EndToEndTest, QueryToTable) {

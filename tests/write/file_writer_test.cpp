@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 
 #include <unistd.h>
 
+#include "log/log.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "read/data_reader.h"
 #include "support/test_support.h"
@@ -198,6 +201,85 @@ TEST(BadFileCreator, FallsBackToTheDocumentsFolderWhenTheFileCannotBeWritten) {
   EXPECT_EQ(bad.FileName(), fallback);
   EXPECT_EQ(ReadFileText(fallback), "\xEF\xBB\xBF\"7\"\r\n");
   fs::remove(fallback);
+}
+
+// Adds the reader's rows one at a time to a creator of its own.
+struct TBadFileRun {
+  TBadFileRun(const std::string& file, std::vector<std::string> ids) : reader({"id"}, Rows(ids), file) {
+    reader.Open();
+    bad.SetReader(&reader);
+    bad.StartCreate();
+  }
+  static std::vector<std::vector<std::optional<std::string>>> Rows(const std::vector<std::string>& ids) {
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (const auto& id : ids) rows.push_back({id});
+    return rows;
+  }
+  void AddRow() {
+    bad.AddRow();
+    reader.Next();
+  }
+  TFixedReader reader;
+  TBadFileCreator bad;
+};
+
+TEST(BadFileCreator, RunsAtOnceKeepTheirOwnFiles) {
+  TempDir dir;
+  const std::string file = dir.File("t_bad.csv");
+  TBadFileRun first(file, {"1", "2"}), second(file, {"3"}), clean(file, {"4"});
+  first.AddRow();
+  second.AddRow();  // the name is held by the first: a numbered name
+  second.bad.Finish();
+  clean.bad.Finish();  // rejected nothing: touches no file
+  first.AddRow();
+  first.bad.Finish();
+  EXPECT_EQ(first.bad.FileName(), file);
+  EXPECT_EQ(ReadFileText(file), "\xEF\xBB\xBF\"1\"\r\n\"2\"\r\n");
+  EXPECT_EQ(second.bad.FileName(), dir.File("t_bad_2.csv"));
+  EXPECT_EQ(ReadFileText(dir.File("t_bad_2.csv")), "\xEF\xBB\xBF\"3\"\r\n");
+  EXPECT_FALSE(fs::exists(file + ".bak"));
+}
+
+// Error lines of the command-line log.
+struct TErrorCapture : TLogAppender {
+  TErrorCapture() {
+    SetLevelError();
+    TLog::GetLogger("cmdline")->AddAppender(this);
+  }
+  ~TErrorCapture() override { TLog::GetLogger("cmdline")->RemoveAppender(this); }
+  void Append(const std::string& text) override { Lines.push_back(text); }
+  std::vector<std::string> Lines;
+};
+
+TEST(BadFileCreator, AFileThatCannotBeWrittenFailsLoudly) {
+  TempDir dir;
+  WriteFileText(dir.File("plain"), "a file, not a folder");
+  const char* oldDocs = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string savedDocs = oldDocs ? oldDocs : "";
+  // The documents folder cannot be made either, so there is nowhere to fall back to.
+  setenv("XDG_DOCUMENTS_DIR", dir.File("plain/docs").c_str(), 1);
+  struct Case {
+    std::string file, error;
+  } cases[] = {
+      {dir.File("plain/t_bad.csv"), "Create bad file error: Cannot create file \"" + dir.File("plain/docs/Pelmora/t_bad.csv") + "\": Not a directory"},
+      {"/dev/full", "Write bad file error: Cannot write file \"/dev/full\": No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TErrorCapture errors;
+    TBadFileRun run(c.file, {"1", "2"});
+    try {
+      run.AddRow();
+      ADD_FAILURE() << "no error";
+    } catch (const EPelmoraError& e) {
+      EXPECT_EQ(e.what(), c.error);
+    }
+    EXPECT_EQ(errors.Lines, std::vector<std::string>{"[error]\t" + c.error});
+    EXPECT_FALSE(run.bad.HasRows());
+    EXPECT_NO_THROW(run.bad.Finish());  // reported once
+  }
+  EXPECT_TRUE(fs::exists("/dev/full"));
+  setenv("XDG_DOCUMENTS_DIR", savedDocs.c_str(), 1);
 }
 
 }  // namespace
