@@ -392,12 +392,18 @@ TEST_F(ConverterTest, ASharedTargetIsPreparedBegunAndEndedOnce) {
 TEST_F(ConverterTest, AFailingEndWriteFailsTheItem) {
   auto session = Session({"a"});
   writer_.FailEnd = true;
+  writer_.FailWrite = {"2"};
+  const std::string bad = DocumentsFolder() + "/Pelmora/" + T("a") + "_bad.csv";
   ASSERT_TRUE(Run(*session));
   EXPECT_EQ(writer_.Ended, 1);  // not tried a second time
   EXPECT_TRUE(out_.Has("ConvertSessionExecutor.Convert GridDataConverter.Execute Exception"));
   EXPECT_TRUE(out_.Has("commit failed"));
   EXPECT_EQ(batch_.Calls[3], "result:Failed");
   EXPECT_EQ(executor_.TotalRows(), 0);
+  // The failed item still says, once, where its rejected row went.
+  EXPECT_EQ(std::count(out_.Events.begin(), out_.Events.end(), "error:On record index 4, Please see the Bad File: " + bad + "."), 1);
+  EXPECT_NE(test::ReadFileText(bad).find("\"two\""), std::string::npos);
+  std::filesystem::remove(bad);
 }
 
 TEST_F(ConverterTest, WindowModeKeepsAFreshRecentCopyOfTheSession) {
