@@ -112,11 +112,9 @@ bool TakeUnlessHeld(const std::string& name, int& fd, bool& created) {
     if (f < 0) {
       if (errno != EEXIST) RaiseCannotCreate(name, errno);
       created = false;
-      f = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
-      if (f < 0) {
-        if (errno == ENOENT) continue;  // removed by its holder just now
-        RaiseCannotCreate(name, errno);
-      }
+      // Still creating: the name may be a link to a file not made yet, or gone just now.
+      f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (f < 0) RaiseCannotCreate(name, errno);
     }
     // A file system without locks (ENOLCK, EINVAL) is written unlocked rather than not at all.
     if (::flock(f, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
