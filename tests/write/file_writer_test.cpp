@@ -240,6 +240,16 @@ TEST(BadFileCreator, RunsAtOnceKeepTheirOwnFiles) {
   EXPECT_FALSE(fs::exists(file + ".bak"));
 }
 
+TEST(BadFileCreator, ANameThatLinksToAFileNotMadeYetCreatesIt) {
+  TempDir dir;
+  fs::create_directories(dir.File("real"));
+  fs::create_symlink(dir.File("real/kept.csv"), dir.File("t_bad.csv"));
+  TBadFileRun run(dir.File("t_bad.csv"), {"1"});
+  run.AddRow();
+  run.bad.Finish();
+  EXPECT_EQ(ReadFileText(dir.File("real/kept.csv")), "\xEF\xBB\xBF\"1\"\r\n");
+}
+
 // Error lines of the command-line log.
 struct TErrorCapture : TLogAppender {
   TErrorCapture() {
