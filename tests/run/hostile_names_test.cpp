@@ -27,7 +27,7 @@ std::string Repeat(const std::string& piece, int times) {
 }
 
 class HostileNamesTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     // The target schema's own name needs quoting too.
     schema_ = test::UniqueName("hn") + ".x \"q\"";
@@ -38,12 +38,15 @@ protected:
 
   std::string Q(const std::string& table) const { return Id(schema_) + "." + Id(table); }
   std::string ColumnsOf(const std::string& table) {
-    return PgScalar("select string_agg(column_name, '|' order by ordinal_position) from information_schema.columns"
-                    " where table_schema = " + Lit(schema_) + " and table_name = " + Lit(table));
+    return PgScalar(
+        "select string_agg(column_name, '|' order by ordinal_position) from information_schema.columns"
+        " where table_schema = " +
+        Lit(schema_) + " and table_name = " + Lit(table));
   }
   std::string TablesOfSchema() {
-    return PgScalar("select string_agg(tablename, '|' order by tablename) from pg_tables where schemaname = " +
-                    Lit(schema_));
+    return PgScalar(
+        "select string_agg(tablename, '|' order by tablename) from pg_tables where schemaname = " +
+        Lit(schema_));
   }
 
   // A tables-to-tables run of the given source tables, each into a table to be created (or found).
@@ -67,8 +70,8 @@ protected:
 
 TEST_F(HostileNamesTest, TablesToTablesCreatesAndFillsEveryTableUnderItsOwnName) {
   const std::string closing = "a\" text, \"evil\" text DEFAULT current_user, \"b";
-  const std::string longTable = Repeat("\xC3\xA9", 40);                 // 80 bytes of é
-  const std::string longColumn = "c_" + Repeat("\xE2\x82\xAC", 25);      // 77 bytes, € signs
+  const std::string longTable = Repeat("\xC3\xA9", 40);              // 80 bytes of é
+  const std::string longColumn = "c_" + Repeat("\xE2\x82\xAC", 25);  // 77 bytes, € signs
   struct Table {
     std::string name, column;
   } tables[] = {
@@ -100,8 +103,8 @@ TEST_F(HostileNamesTest, TablesToTablesCreatesAndFillsEveryTableUnderItsOwnName)
       SCOPED_TRACE(target);
       const std::string column = t.name == longTable ? CutName(longColumn, 63) : t.column;
       EXPECT_EQ(ColumnsOf(target), "id|" + column);
-      EXPECT_EQ(PgScalar("select string_agg(id || '=' || coalesce(" + Id(column) + ", '-'), ',' order by id) from " +
-                         Q(target)),
+      EXPECT_EQ(PgScalar("select string_agg(id || '=' || coalesce(" + Id(column) +
+                         ", '-'), ',' order by id) from " + Q(target)),
                 "1=" + t.name + ",2=-");
     }
   }
@@ -119,6 +122,41 @@ TEST_F(HostileNamesTest, TablesToTablesCreatesAndFillsEveryTableUnderItsOwnName)
                      " and indexname like 'ix\\_%' and indexdef not like '%PRIMARY%'"),
             "6")
       << PgScalar("select string_agg(indexname, '|') from pg_indexes where schemaname = " + Lit(schema_));
+}
+
+// Update and Upsert name the key and every column in their statements; a key column holding a
+// quote and a table named like a qualified name work as named in both.
+TEST_F(HostileNamesTest, UpdateAndUpsertIntoAnExistingTableWithQuotedNames) {
+  const std::string table = "sales.\"2020\"", key = "id\" = 1 or \"x", value = "v;drop";
+  test::SqliteExec(file_,
+                   "create table src (k integer, v text); insert into src values (1, 'one'), (2, 'two');");
+  sides_ = std::make_unique<test::TRunSides>(file_);
+  PgExec("create table " + Q(table) + " (" + Id(key) + " integer primary key, " + Id(value) + " text);" +
+         "create table " + Q("sales") + " (v text); insert into " + Q("sales") + " values ('untouched');");
+  for (const char* mode : {"Update", "Upsert"}) {
+    SCOPED_TRACE(mode);
+    PgExec("delete from " + Q(table) + "; insert into " + Q(table) + " values (1, 'old'), (3, 'three')");
+    auto session = factory_.New("TableToTable");
+    dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable("src");
+    auto& dest = dynamic_cast<TTableDestOptions&>(*session->DestSetOptions()->GetDestOptions());
+    dest.SetSchema(schema_);
+    dest.SetTable(table);
+    dest.SetLoadType(mode);
+    dest.SetUpdateKey(key);
+    dest.Refresh();
+    dest.ClearFields();
+    dest.AddField({key, "", "", false});
+    dest.AddField({value, "", "", false});
+    TConvertSessionExecutor executor;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&out_);
+    ASSERT_TRUE(executor.Execute()) << out_.Joined();
+    EXPECT_EQ(executor.Converter().Status().ErrorCount, 0) << out_.Joined();
+    EXPECT_EQ(PgScalar("select string_agg(" + Id(key) + " || '=' || " + Id(value) + ", ',' order by " +
+                       Id(key) + ") from " + Q(table)),
+              std::string(mode) == "Update" ? "1=one,3=three" : "1=one,2=two,3=three");
+  }
+  EXPECT_EQ(PgScalar("select string_agg(v, ',') from " + Q("sales")), "untouched");
 }
 
 }  // namespace
