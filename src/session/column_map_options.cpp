@@ -142,11 +142,18 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& d
   // created under it too; otherwise "a/b" would be created and "a_b" written.
   std::string name = contain->ToItemName(destItem);
   auto* dest = dynamic_cast<TTableDestOptions*>(destSet->DestOptions());
-  // The target keeps a name only up to its identifier limit: a longer one is looked up and
-  // created in its fitted form, so that the next run finds the table this one made.
-  if (TDBObjectFactory* target = dest ? dest->GetTargetFactory() : nullptr)
-    name = FitName(name, target->GetDictionary()->GetHelper().MaxNameBytes());
   contain->Refresh();
+  // The target keeps a name only up to its identifier limit: a longer one is looked up and
+  // created in its fitted form, so that the next run finds the table this one made. A table the
+  // server made earlier from the whole name (by cutting it) is still found under its cut name.
+  if (TDBObjectFactory* target = dest ? dest->GetTargetFactory() : nullptr) {
+    const int limit = target->GetDictionary()->GetHelper().MaxNameBytes();
+    const std::string fitted = FitName(name, limit);
+    if (fitted != name) {
+      const std::string cut = CutName(name, limit);
+      name = contain->IsNewItem(fitted) && !contain->IsNewItem(cut) ? cut : fitted;
+    }
+  }
   if (!contain->IsNewItem(name)) {
     // An existing table is used under the catalogue's own spelling of its name.
     if (auto* schema = dynamic_cast<TSchemaContainOptions*>(contain)) {

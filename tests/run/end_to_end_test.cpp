@@ -49,20 +49,9 @@ protected:
     executor_.SetBatchOutputer(&batch_);
     return executor_.Execute();
   }
-  TTableDestOptions& Dest(TConvertSession& s) {
-    return dynamic_cast<TTableDestOptions&>(*s.DestSetOptions()->GetDestOptions());
-  }
-  // The destination of a one-table session, with its fields in source order.
   void SetDest(TConvertSession& s, const std::string& table, const std::string& mode,
                const std::vector<TDestItemInfo>& fields, const std::string& key = "") {
-    TTableDestOptions& dest = Dest(s);
-    dest.SetSchema(schema_);
-    dest.SetTable(table);
-    dest.SetLoadType(mode);
-    dest.SetUpdateKey(key);
-    dest.Refresh();
-    dest.ClearFields();
-    for (const auto& f : fields) dest.AddField(f);
+    test::SetTableDest(s, schema_, table, mode, fields, key);
   }
   std::unique_ptr<TConvertSession> PeopleSession(const std::string& target);
   std::unique_ptr<TConvertSession> RejectingSession(const std::string& target);

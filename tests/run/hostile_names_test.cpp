@@ -124,6 +124,19 @@ TEST_F(HostileNamesTest, TablesToTablesCreatesAndFillsEveryTableUnderItsOwnName)
       << PgScalar("select string_agg(indexname, '|') from pg_indexes where schemaname = " + Lit(schema_));
 }
 
+// A table made earlier from a long name, which the server cut to its limit, is found again and
+// filled rather than joined by a second table.
+TEST_F(HostileNamesTest, ALongNameFindsTheTableTheServerCutItTo) {
+  const std::string name(70, 'l');
+  test::SqliteExec(
+      file_, "create table " + name + " (id integer, v text); insert into " + name + " values (1, 'a');");
+  sides_ = std::make_unique<test::TRunSides>(file_);
+  PgExec("create table " + Q(name) + " (id integer, v text); insert into " + Q(name) + " values (0, 'old')");
+  ASSERT_TRUE(RunTablesToTables({name}, "Replace")) << out_.Joined();
+  EXPECT_EQ(TablesOfSchema(), std::string(63, 'l'));
+  EXPECT_EQ(PgScalar("select string_agg(id || v, ',') from " + Q(std::string(63, 'l'))), "1a");
+}
+
 // Update and Upsert name the key and every column in their statements; a key column holding a
 // quote and a table named like a qualified name work as named in both.
 TEST_F(HostileNamesTest, UpdateAndUpsertIntoAnExistingTableWithQuotedNames) {
@@ -138,15 +151,7 @@ TEST_F(HostileNamesTest, UpdateAndUpsertIntoAnExistingTableWithQuotedNames) {
     PgExec("delete from " + Q(table) + "; insert into " + Q(table) + " values (1, 'old'), (3, 'three')");
     auto session = factory_.New("TableToTable");
     dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable("src");
-    auto& dest = dynamic_cast<TTableDestOptions&>(*session->DestSetOptions()->GetDestOptions());
-    dest.SetSchema(schema_);
-    dest.SetTable(table);
-    dest.SetLoadType(mode);
-    dest.SetUpdateKey(key);
-    dest.Refresh();
-    dest.ClearFields();
-    dest.AddField({key, "", "", false});
-    dest.AddField({value, "", "", false});
+    test::SetTableDest(*session, schema_, table, mode, {{key, "", "", false}, {value, "", "", false}}, key);
     TConvertSessionExecutor executor;
     executor.SetSession(session.get());
     executor.SetOutputer(&out_);

@@ -38,6 +38,20 @@ public:
   }
 };
 
+// The destination of a one-table session, with its fields in source order.
+inline void SetTableDest(TConvertSession& session, const std::string& schema, const std::string& table,
+                         const std::string& mode, const std::vector<TDestItemInfo>& fields,
+                         const std::string& key = "") {
+  auto& dest = dynamic_cast<TTableDestOptions&>(*session.DestSetOptions()->GetDestOptions());
+  dest.SetSchema(schema);
+  dest.SetTable(table);
+  dest.SetLoadType(mode);
+  dest.SetUpdateKey(key);
+  dest.Refresh();
+  dest.ClearFields();
+  for (const auto& f : fields) dest.AddField(f);
+}
+
 // A new tables-to-tables session: the items' source tables chosen, into one target schema in
 // the given mode.
 inline std::unique_ptr<TConvertSession> NewTablesToTablesSession(TRunSessionFactory& factory,
