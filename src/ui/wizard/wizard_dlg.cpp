@@ -32,8 +32,8 @@ TWizardDlg::TWizardDlg(const QString& name, QWidget* parent) : QDialog(parent) {
   StepImage->setWordWrap(true);
   StepImage->setStyleSheet(
       "QListWidget { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #24507f, stop:1 #10304f);"
-      " color: white; padding-top: 12px; }"
-      "QListWidget::item { color: white; padding: 6px 4px 6px 8px; }"
+      " color: white; padding: 12px 0px 0px 8px; }"
+      "QListWidget::item { color: white; padding: 6px 2px; }"
       "QListWidget::item:selected { background: rgba(255, 255, 255, 40); color: white; }");
   QFont stepFont("Tahoma");
   stepFont.setPointSize(11);
@@ -177,7 +177,17 @@ QTableWidget* NewGrid(QWidget* parent, const char* name, const std::vector<TGrid
   grid->verticalHeader()->setDefaultSectionSize(22);
   grid->verticalHeader()->setVisible(false);
   grid->horizontalHeader()->setStretchLastSection(true);
+  grid->horizontalHeader()->setMinimumSectionSize(48);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setAlternatingRowColors(true);
+  return grid;
+}
+
+QTableWidget* NewDataGrid(QWidget* parent, const char* name) {
+  auto* grid = new QTableWidget(parent);
+  grid->setObjectName(name);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->verticalHeader()->setDefaultSectionSize(22);
   grid->setAlternatingRowColors(true);
   return grid;
 }

@@ -104,6 +104,8 @@ struct TGridColumn {
 // A grid whose header items carry the column's object name (Qt::UserRole) and kind
 // (Qt::UserRole + 1).
 QTableWidget* NewGrid(QWidget* parent, const char* name, const std::vector<TGridColumn>& columns);
+// A read-only grid of rows as they are (the first rows of a table, a preview).
+QTableWidget* NewDataGrid(QWidget* parent, const char* name);
 // The index of the named column, -1 when the grid has none.
 int GridColumn(QTableWidget* grid, const QString& columnName);
 

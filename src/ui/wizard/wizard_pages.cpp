@@ -92,9 +92,7 @@ TOpenTableDlg::TOpenTableDlg(QWidget* parent) : TWizardDlg("OpenTableDlg", paren
   layout->addWidget(views, 0, 2);
   layout->addWidget(tableLabel, 1, 0);
   layout->addWidget(table, 1, 1, 1, 2);
-  auto* grid = new QTableWidget(pnlWork);
-  grid->setObjectName("grdData");
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QTableWidget* grid = NewDataGrid(pnlWork, "grdData");
   layout->addWidget(grid, 2, 0, 1, 3);
   layout->addWidget(MaxRowsLabel(pnlWork), 3, 0, 1, 3);
   layout->setColumnStretch(1, 1);
@@ -120,9 +118,7 @@ TOpenQueryDlg::TOpenQueryDlg(QWidget* parent) : TWizardDlg("OpenQueryDlg", paren
   top->addWidget(show);
   layout->addLayout(top);
   layout->addWidget(sql, 2);
-  auto* grid = new QTableWidget(pnlWork);
-  grid->setObjectName("grdData");
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QTableWidget* grid = NewDataGrid(pnlWork, "grdData");
   layout->addWidget(grid, 3);
   layout->addWidget(MaxRowsLabel(pnlWork));
 }
@@ -199,10 +195,12 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg("SetTableDlg", parent) 
                                 {"clmFieldName", "Table Field", "list"},
                                 {"clmDataFormat", "Date/Number Format", "combo"},
                                 {"clmNullIf", "NULLIF", "text"}});
+  // The two name columns share the width; the others keep theirs.
+  grid->horizontalHeader()->setStretchLastSection(false);
+  for (int c : {1, 2}) grid->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
   grid->setColumnWidth(0, 56);
-  grid->setColumnWidth(1, 120);
-  grid->setColumnWidth(2, 120);
-  grid->setColumnWidth(3, 130);
+  grid->setColumnWidth(3, 150);
+  grid->setColumnWidth(4, 70);
   layout->addWidget(grid, 4, 0, 1, 2);
   layout->addLayout(SelectButtons(pnlWork), 5, 0, 1, 2);
   layout->setColumnStretch(1, 1);
@@ -300,9 +298,7 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(const QString& name, bool withPreview, QW
   layout->setColumnStretch(5, 1);
   if (withPreview) {
     layout->addWidget(NewLabel(pnlWork, "Label2", "Preview"), 5, 0, 1, 6);
-    auto* preview = new QTableWidget(pnlWork);
-    preview->setObjectName("grdPreview");
-    preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTableWidget* preview = NewDataGrid(pnlWork, "grdPreview");
     layout->addWidget(preview, 6, 0, 1, 6);
     layout->setRowStretch(1, 1);
     layout->setRowStretch(6, 2);

@@ -1,0 +1,290 @@
+// Scenes of the conversion wizards: every page form and the column-map dialog filled from a real
+// SQLite file and the private PostgreSQL server, and both run pages after real runs.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/class_init.h"
+#include "db/db_dictionary.h"
+#include "persist/session_object_factory.h"
+#include "platform/global_store.h"
+#include "platform/strings.h"
+#include "platform/uni_connection.h"
+#include "platform/uni_query.h"
+#include "screens.h"
+#include "session/convert_options.h"
+#include "session/convert_session.h"
+#include "session/dest_options.h"
+#include "session/source_options.h"
+#include "session/source_set_options.h"
+#include "support/connected_sides.h"
+#include "support/test_support.h"
+#include "ui/wizard/run_options.h"
+#include "ui/wizard/run_page.h"
+#include "ui/wizard/wizard_class_init.h"
+#include "ui/wizard/wizard_pages.h"
+
+namespace pelmora::screens {
+namespace {
+
+const std::string kSchema = "screens_wizard";
+const TWizardSteps kOneToOne = {{"Source", "Open Source"}, {"Target", "Set Target"}, {"Summary", "Summary"},
+                                {"Convert", "Convert Data"}};
+const TWizardSteps kManyToMany = {{"Open Source", "Open Source Set"}, {"Target", "Set Target Set"},
+                                  {"Map", "Map Items"}, {"Summary", "Summary"}, {"Convert", "Convert Data"}};
+const TWizardSteps kManyToOne = {{"Open Source", "Open Source Set"}, {"Target", "Set Target"},
+                                 {"Summary", "Summary"}, {"Convert", "Convert Data"}};
+
+// A shop database: customers of two years, orders and products, and matching target tables.
+struct TShop {
+  explicit TShop(const TSceneContext& ctx) : file(ctx.workDir + "/shop.db") {
+    std::filesystem::remove(file);
+    std::string sql = "begin;";
+    const char* cities[] = {"Lisbon", "Porto", "Braga", "Faro", "Coimbra", "Aveiro"};
+    const char* names[] = {"Ana Silva", "Bruno Costa", "Carla Mendes", "Diogo Rocha", "Eva Lopes", "Filipe Reis",
+                           "Gabriela Sousa", "Hugo Martins", "Ines Pinto", "Joao Alves", "Lara Nunes", "Miguel Dias"};
+    for (const char* year : {"2024", "2025"}) {
+      sql += std::string("create table customers_") + year +
+             " (id integer primary key, name text, city text, joined date, credit real);";
+      for (int i = 1; i <= 24; ++i)
+        sql += std::string("insert into customers_") + year + " values (" + std::to_string(i + (year[3] - '4') * 100) +
+               ",'" + names[i % 12] + "','" + cities[i % 6] + "','" + year + "-" + (i % 12 < 9 ? "0" : "") +
+               std::to_string(i % 12 + 1) + "-1" + std::to_string(i % 9) + "'," + std::to_string(i * 37 % 500) + ".5);";
+    }
+    sql += "create table orders (id integer primary key, customer_id integer, placed text, total real);";
+    for (int i = 1; i <= 60; ++i)
+      sql += "insert into orders values (" + std::to_string(i) + "," + std::to_string(i % 24 + 1) + ",'2025-0" +
+             std::to_string(i % 9 + 1) + "-0" + std::to_string(i % 9 + 1) + " 1" + std::to_string(i % 10) +
+             ":30:00'," + std::to_string(i * 13 % 400) + ".90);";
+    sql += "create table products (id integer primary key, title text, price real, stock integer);";
+    sql += "insert into products values (1,'Desk lamp',24.9,40),(2,'Notebook',3.5,300),(3,'Pen set',7.2,120);";
+    sql += "create view big_orders as select * from orders where total > 200; commit;";
+    test::SqliteExec(file, sql);
+    test::PgExec("drop schema if exists " + kSchema + " cascade; create schema " + kSchema + ";" +
+                 "create table " + kSchema + ".customers (id integer, name text, city text, joined date, credit numeric);" +
+                 "create table " + kSchema + ".orders (id integer, customer_id integer, placed timestamp, total numeric);");
+    RegisterAllClasses();
+    RegisterWizardUIClasses();
+    sides = std::make_unique<test::TConnectedSides>(file);
+    GlobalStore().DateTimeAsText = true;
+    factory = TDBToDBSessionObjectFactory::Create();
+    GlobalStore().SessionObjectFactory = factory.get();
+  }
+  ~TShop() {
+    GlobalStore().SessionObjectFactory = nullptr;
+    GlobalStore().DateTimeAsText = false;
+  }
+
+  std::vector<std::string> SourceTables() { return sides->source->GetDictionary()->GetTables(""); }
+
+  // Rows of a source query into a grid, with the column names as headers.
+  void FillGrid(QTableWidget* grid, const std::string& sql, int maxRows = 10) {
+    TUniQuery query(sides->source->GetConnection());
+    query.SetSQL(sql);
+    query.Open();
+    QStringList headers;
+    for (int c = 0; c < query.FieldCount(); ++c) headers << QString::fromStdString(query.Fields(c).FieldName());
+    grid->setColumnCount(headers.size());
+    grid->setHorizontalHeaderLabels(headers);
+    int row = 0;
+    for (; !query.Eof() && row < maxRows; query.Next(), ++row) {
+      grid->insertRow(row);
+      for (int c = 0; c < headers.size(); ++c)
+        grid->setItem(row, c, new QTableWidgetItem(QString::fromStdString(query.Fields(c).AsString())));
+    }
+    grid->resizeColumnsToContents();
+  }
+
+  std::unique_ptr<TConvertSession> TableSession(const std::string& convertType, const std::string& table) {
+    auto session = factory->NewSession(TConvertTypeOptions::CreateFromConvertType(convertType));
+    auto& dest = dynamic_cast<TTableDestOptions&>(*session->DestSetOptions()->GetDestOptions());
+    dest.SetSchema(kSchema);
+    dest.SetTable(table);
+    dest.SetLoadType("Replace");
+    dest.Refresh();
+    dest.ClearFields();
+    for (const char* field : {"id", "name", "city", "joined", "credit"})
+      dest.AddField({field, std::string(field) == "joined" ? "yyyy-mm-dd" : "", "", false});
+    session->MiscOptions()->LogFile = "";
+    return session;
+  }
+
+  std::string file;
+  std::unique_ptr<test::TConnectedSides> sides;
+  std::unique_ptr<TDBToDBSessionObjectFactory> factory;
+};
+
+QTableWidgetItem* CheckItem(bool checked) {
+  auto* item = new QTableWidgetItem();
+  item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  return item;
+}
+
+void AddRow(QTableWidget* grid, const std::vector<QTableWidgetItem*>& cells) {
+  const int row = grid->rowCount();
+  grid->insertRow(row);
+  for (int c = 0; c < static_cast<int>(cells.size()); ++c) grid->setItem(row, c, cells[c]);
+}
+
+QTableWidgetItem* Text(const std::string& text) { return new QTableWidgetItem(QString::fromStdString(text)); }
+
+template <class T>
+T* Child(QWidget* page, const char* name) {
+  return page->findChild<T*>(name);
+}
+
+// The summary page with its run options bound to the session, as the wizard shows it.
+struct TSummaryScene {
+  TSummaryScene(TSummaryDlg& page, TConvertSession& session) {
+    rowsPackage.Bind(&page);
+    rows.SetOptions(session.RowsSelectOptions());
+    rows.BindUIPackage(&rowsPackage);
+    miscPackage.Bind(&page);
+    misc.SetOptions(session.MiscOptions());
+    misc.BindUIPackage(&miscPackage);
+    page.ShowSummary(session);
+  }
+  TConvertRowsSelectUIPackage rowsPackage;
+  TConvertRowsSelectController rows;
+  TConvertMiscUIPackage miscPackage;
+  TConvertMiscController misc;
+};
+
+// Runs the session on the run page as the wizard does, so the page shows a finished run.
+template <class Package, class Controller>
+void RunOnPage(TConvertDlg& page, TConvertSession& session, const std::string& itemType) {
+  Package package;
+  package.Bind(&page);
+  Controller controller;
+  TFactoryCreateArgs args;
+  args.ItemType = itemType;
+  controller.InitCreated(args);
+  controller.SetSession(&session);
+  controller.BindUIPackage(&package);
+  page.show();
+  page.BeginConvert();
+  controller.Execute();
+  page.EndConvert();
+  Settle(100);
+}
+
+int oneToOne = RegisterScene("30_wizard_table_to_table", [](TSceneContext& ctx) {
+  TShop shop(ctx);
+
+  TOpenTableDlg source;
+  source.SetSteps(kOneToOne, 0);
+  source.HideBack();
+  auto* tables = Child<QComboBox>(&source, "cbbSourceTable");
+  for (const std::string& t : shop.SourceTables()) tables->addItem(QString::fromStdString(t));
+  tables->setCurrentText("customers_2025");
+  shop.FillGrid(Child<QTableWidget>(&source, "grdData"), "select * from customers_2025");
+  SaveScreen(&source, ctx, "wizard_01_open_table");
+
+  TOpenQueryDlg query;
+  query.SetSteps(kOneToOne, 0);
+  query.HideBack();
+  const std::string sql =
+      "select c.id, c.name, c.city, count(o.id) as orders, round(sum(o.total), 2) as total\n"
+      "from customers_2024 c\n  join orders o on o.customer_id = c.id\ngroup by c.id, c.name, c.city\norder by total desc";
+  Child<QPlainTextEdit>(&query, "edtSql")->setPlainText(QString::fromStdString(sql));
+  shop.FillGrid(Child<QTableWidget>(&query, "grdData"), sql);
+  SaveScreen(&query, ctx, "wizard_02_open_query");
+
+  TSetTableDlg target;
+  target.SetSteps(kOneToOne, 1);
+  auto* schemas = Child<QComboBox>(&target, "cbbDestSchema");
+  for (const std::string& s : shop.sides->target->GetDictionary()->GetSchemas()) schemas->addItem(QString::fromStdString(s));
+  schemas->setCurrentText(QString::fromStdString(kSchema));
+  auto* destTables = Child<QComboBox>(&target, "cbbDestTable");
+  for (const std::string& t : shop.sides->target->GetDictionary()->GetTables(kSchema))
+    destTables->addItem(QString::fromStdString(t));
+  destTables->setCurrentText("customers");
+  auto* fields = Child<QTableWidget>(&target, "grdFields");
+  for (const char* column : {"id", "name", "city", "joined", "credit"})
+    AddRow(fields, {CheckItem(true), Text(column), Text(column), Text(std::string(column) == "joined" ? "yyyy-mm-dd" : ""),
+                    Text("")});
+  SaveScreen(&target, ctx, "wizard_03_set_table");
+
+  auto session = shop.TableSession("TableToTable", "customers");
+  dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable("customers_2025");
+  TPreviewSummaryDlg summary;
+  summary.SetSteps(kOneToOne, 2);
+  TSummaryScene options(summary, *session);
+  shop.FillGrid(Child<QTableWidget>(&summary, "grdPreview"), "select id, name, city, joined, credit from customers_2025");
+  SaveScreen(&summary, ctx, "wizard_04_preview_summary");
+  auto* rows = Child<QComboBox>(&summary, "cbbConvertRows");
+  rows->setCurrentIndex(1);
+  options.rows.RowsView().ShowPartControls(true);
+  Child<QSpinBox>(&summary, "edtConvertRows")->setValue(500);
+  Child<QSpinBox>(&summary, "edtSkipRows")->setValue(10);
+  SaveScreen(&summary, ctx, "wizard_05_preview_summary_part");
+
+  TOutputDlg output;
+  output.SetSteps(kOneToOne, 3);
+  RunOnPage<TConvertExecuteUIPackage, TConvertSessionExecuteController>(output, *session, "Table");
+  SaveScreen(&output, ctx, "wizard_06_output");
+});
+
+int sets = RegisterScene("31_wizard_table_sets", [](TSceneContext& ctx) {
+  TShop shop(ctx);
+  const std::vector<std::string> tables = shop.SourceTables();
+
+  TSelectSourceDBSchemaDlg source;
+  source.SetSteps(kManyToMany, 0);
+  auto* list = Child<QTableWidget>(&source, "grdTableList");
+  for (const std::string& t : tables) AddRow(list, {CheckItem(t != "products"), Text(t)});
+  SaveScreen(&source, ctx, "wizard_07_select_source_tables");
+
+  TSelectDestDBSchemaDlg target;
+  target.SetSteps(kManyToMany, 1);
+  auto* schema = Child<QComboBox>(&target, "cbbDestSchema");
+  schema->addItem(QString::fromStdString(kSchema));
+  auto* destList = Child<QTableWidget>(&target, "grdTableList");
+  for (const std::string& t : shop.sides->target->GetDictionary()->GetTables(kSchema)) AddRow(destList, {Text(t)});
+  SaveScreen(&target, ctx, "wizard_08_select_dest_tables");
+
+  TItemMapDlg map;
+  map.SetSteps(kManyToMany, 2);
+  auto* grid = Child<QTableWidget>(&map, "grdTables");
+  for (const std::string& t : tables) {
+    const std::string dest = StartsText("customers", t) ? "customers" : t;
+    auto* fieldsCell = Text("");
+    fieldsCell->setIcon(map.style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    AddRow(grid, {CheckItem(t != "products"), Text(t), Text(dest), fieldsCell, Text(""), Text("")});
+  }
+  SaveScreen(&map, ctx, "wizard_09_item_map");
+
+  TMapFieldsDlg fields(&map);
+  auto* fieldGrid = Child<QTableWidget>(&fields, "grdFields");
+  for (const char* column : {"id", "customer_id", "placed", "total"})
+    AddRow(fieldGrid, {CheckItem(true), Text(column), Text(column),
+                       Text(std::string(column) == "placed" ? "yyyy-mm-dd hh24:mi:ss" : ""), Text("")});
+  SaveScreen(&fields, ctx, "wizard_10_map_fields");
+
+  auto session = shop.TableSession("TableSetToTable", "customers");
+  auto* set = dynamic_cast<TNItemSourceSetOptions*>(session->SourceSetOptions());
+  dynamic_cast<TSchemaChoiceOptions*>(set->GetSourceSetChoice())->ItemsOptions.SelectedItems = {"customers_2024",
+                                                                                                 "customers_2025"};
+  session->DestSetOptions()->GetDestOptions()->SharedByItems = true;
+  TSimpleSummaryDlg summary;
+  summary.SetSteps(kManyToMany, 3);
+  TSummaryScene options(summary, *session);
+  SaveScreen(&summary, ctx, "wizard_11_simple_summary");
+
+  TOutputAllDlg output;
+  output.SetSteps(kManyToOne, 3);
+  RunOnPage<TNItemConvertExecuteUIPackage, TNItemConvertSessionExecuteController>(output, *session, "TableSet");
+  SaveScreen(&output, ctx, "wizard_12_output_all");
+});
+
+}  // namespace
+}  // namespace pelmora::screens
