@@ -280,6 +280,9 @@ void TNToNWizard::TargetNext() {
 void RunWizard(const std::string& convertType) { TConvertWizard::Create(convertType)->Start(); }
 
 void OpenSessionWizard(const std::string& sessionFile) {
+  // A file that names no transfer type (or cannot be read) is refused with its reason before any
+  // page is made.
+  WizardObjectFactory().CheckSessionFile(sessionFile);
   std::string convertType;
   if (auto type = TConvertTypeOptions::CreateFromFile(sessionFile)) convertType = type->ConvertType;
   if (convertType.empty()) {

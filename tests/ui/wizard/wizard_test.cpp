@@ -207,6 +207,33 @@ TEST_F(Wizards, TablesToTablesSessionOpensOnItsSummaryAndGoesBackToTheMap) {
   EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
 }
 
+TEST_F(Wizards, OpeningASessionFileFindsItsWizardByTheFile) {
+  MakeTables("opened", 3);
+  const std::string path = SaveTableSession("opened", "Append");
+  std::string shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* page = qobject_cast<TPreviewSummaryDlg*>(w); page && page->isVisible()) {
+        shown = page->windowTitle().toStdString() + ": " +
+                page->findChild<QPlainTextEdit*>("memSummary")->toPlainText().toStdString();
+        QTest::keyClick(page, Qt::Key_Escape);
+      }
+  });
+  OpenSessionWizard(path);
+  EXPECT_EQ(shown.rfind("Summary: From : ", 0), 0u) << shown;
+  EXPECT_NE(shown.find("opened"), std::string::npos) << shown;
+  // A file of no known kind is refused before any page is made.
+  const std::string unknown = dir_.File("notes.txt");
+  test::WriteFileText(unknown, "nothing here");
+  try {
+    OpenSessionWizard(unknown);
+    ADD_FAILURE() << "opened";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "invalid session file: " + unknown +
+                                         ": neither its keys nor its extension name a transfer type.");
+  }
+}
+
 TEST_F(Wizards, SimilarTablesWizardSharesTheTargetTableBetweenItems) {
   auto wizard = TConvertWizard::Create("TableSetToTable");
   auto& w = dynamic_cast<TNTo1Wizard&>(*wizard);
