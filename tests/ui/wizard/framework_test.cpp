@@ -23,6 +23,7 @@
 #include "ui/wizard/run_options.h"
 #include "ui/wizard/run_page.h"
 #include "ui/wizard/view_configuration.h"
+#include "ui/wizard/window_outputers.h"
 #include "ui/wizard/wizard_pages.h"
 #include "wizard_fixture.h"
 
@@ -297,6 +298,51 @@ TEST_F(RunOptions, LogFileStartsAtTodayAndAnUnwritableNameIsReportedAndCleared) 
             "Can not create log file \"/nonexistent-folder/run.log\": No such file or directory, please select "
             "another file.");
   EXPECT_EQ(miscPackage_.edtLogFile->fileName(), "");
+}
+
+TEST(WindowOutputers, GridOutputerWritesIntoTheItemGridWithResultColours) {
+  QTableWidget grid(0, 4);
+  for (int c = 0; c < 4; ++c) grid.setHorizontalHeaderItem(c, new QTableWidgetItem());
+  grid.horizontalHeaderItem(3)->setData(Qt::UserRole + 1, "list");
+  grid.horizontalHeaderItem(3)->setData(Qt::UserRole + 2, QStringList{"t_orders"});
+  for (const char* name : {"orders", "Items", "Orders"}) {
+    const int row = grid.rowCount();
+    grid.insertRow(row);
+    grid.setItem(row, 0, new QTableWidgetItem(name));
+  }
+  TQtBatchGrid cells(&grid, 1);
+  TGridBatchOutputer out;
+  out.Attach(&cells);
+  out.NameColumn = 0;
+  out.ResultColumn = 1;
+  out.RowCountColumn = 2;
+  out.TargetColumn = 3;
+  struct Case {
+    const char* name;
+    int row;
+    const char* result;
+    QColor color;
+    const char* target;
+    const char* targetCell;
+  } cases[] = {{"Orders", 2, "Success", QColor(0, 0x80, 0), "t_orders", "0"},  // the exact name first
+               {"ITEMS", 1, "Failed", QColor(0xFF, 0, 0), "t_items", "1"},     // else without case
+               {"orders", 0, "Partly", QColor(0x80, 0, 0x80), "t_orders", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    out.SetItemName(c.name);
+    EXPECT_EQ(out.CurrentRow(), c.row);
+    out.SetResult(c.result);
+    out.SetRowCount(12);
+    out.SetTargetName(c.target);
+    EXPECT_EQ(grid.item(c.row, 1)->text(), c.result);
+    EXPECT_EQ(grid.item(c.row, 1)->foreground().color(), c.color);
+    EXPECT_EQ(grid.item(c.row, 2)->text(), "12");
+    EXPECT_EQ(grid.item(c.row, 3)->text(), c.targetCell);
+  }
+  EXPECT_EQ(cells.ListItems(3), (std::vector<std::string>{"t_orders", "t_items"}));
+  out.Reset();
+  EXPECT_EQ(grid.item(1, 1)->text(), "");
+  EXPECT_EQ(grid.item(1, 2)->text(), "");
 }
 
 TEST(ViewConfiguration, BuildsInOrderWithoutLoadingAndWiresTheChanges) {

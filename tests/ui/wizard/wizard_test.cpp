@@ -21,6 +21,7 @@
 #include "session/convert_session.h"
 #include "session/dest_options.h"
 #include "session/source_options.h"
+#include "session/source_set_options.h"
 #include "support/connected_sides.h"
 #include "support/test_support.h"
 #include "ui/wizard/convert_wizard.h"
@@ -101,10 +102,18 @@ protected:
            " (id integer, name text)");
   }
 
-  // A saved "Table To Table" session copying table into the target table of the same name.
-  std::string SaveTableSession(const std::string& table, const std::string& mode) {
-    auto session = scope_.factory->NewSession(TConvertTypeOptions::CreateFromConvertType("TableToTable"));
-    dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable(table);
+  // A saved "Table To Table" session copying table into the target table of the same name; with
+  // several sources a "Similar Tables To 1 Table" session copying all of them into table.
+  std::string SaveTableSession(const std::string& table, const std::string& mode,
+                               const std::vector<std::string>& sources = {}) {
+    auto session = scope_.factory->NewSession(
+        TConvertTypeOptions::CreateFromConvertType(sources.empty() ? "TableToTable" : "TableSetToTable"));
+    if (sources.empty())
+      dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable(table);
+    else
+      dynamic_cast<TSchemaChoiceOptions&>(
+          *dynamic_cast<TNItemSourceSetOptions&>(*session->SourceSetOptions()).GetSourceSetChoice())
+          .ItemsOptions.SelectedItems = sources;
     auto& dest = dynamic_cast<TTableDestOptions&>(*session->DestSetOptions()->GetDestOptions());
     dest.SetSchema(schema_);
     dest.SetTable(table);
@@ -114,7 +123,7 @@ protected:
     dest.AddField({"id", "", "", false});
     dest.AddField({"name", "", "", false});
     session->MiscOptions()->LogFile = dir_.File("run.log");
-    const std::string path = dir_.File(table + ".uld");
+    const std::string path = dir_.File(table + (sources.empty() ? ".uld" : ".uls"));
     session->SaveToFile(path);
     return path;
   }
@@ -291,6 +300,32 @@ TEST_F(Wizards, RunFromTheSummaryReportsProgressAndRunsAgainWithTheCurrentValues
         QTest::mouseClick(w.ConvertDlg->btnClose, Qt::LeftButton);  // saved: nothing to ask
         EXPECT_EQ(VisiblePage(w), nullptr);
         EXPECT_TRUE(headless.Questions.empty());
+      });
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
+TEST_F(Wizards, SimilarTablesRunReportsItsTablesOnTheItemProgress) {
+  MakeTables("part_a", 30);
+  MakeTables("part_b", 12);
+  MakeTables("merged", 0);
+  const std::string path = SaveTableSession("merged", "Append", {"part_a", "part_b"});
+  auto wizard = TConvertWizard::Create("TableSetToTable");
+  TConvertWizard& w = *wizard;
+  Drive(
+      w, [&] { w.OpenSession(path); },
+      [&] {
+        ASSERT_EQ(VisiblePage(w), w.SummaryDlg);
+        QTest::keyClick(w.SummaryDlg, Qt::Key_Return);  // Next is the default button
+        ASSERT_EQ(VisiblePage(w), w.ConvertDlg);
+        auto* batch = w.ConvertDlg->findChild<QProgressBar*>("pbBatch");
+        EXPECT_EQ(batch->maximum(), 2);
+        EXPECT_EQ(batch->value(), 2);
+        const QString items = w.ConvertDlg->findChild<QLabel*>("lblBatchMessage")->text();
+        EXPECT_TRUE(items.startsWith("2 tables / 2 tables")) << items.toStdString();
+        EXPECT_TRUE(items.endsWith("Total Records: 42")) << items.toStdString();
+        EXPECT_EQ(w.ConvertDlg->findChild<QLabel*>("lblBatchPercent")->text(), "100 %");
+        EXPECT_EQ(Count("merged"), "42");
+        ExpectRunPageIdle(*w.ConvertDlg);
       });
   EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
 }
