@@ -32,10 +32,11 @@ bool TDBHelper::CanUseRecordCount(TUniConnection* connection, const std::string&
   return true;
 }
 
+// Names are quoted as they are: blanks around a catalogue's name are part of it, and trimming
+// them would name another table (" canary" is not canary). Only a blank schema means none.
 std::string TDBHelper::QualifiedName(const std::string& schema, const std::string& table) const {
-  std::string s = Trim(schema);
-  std::string t = QuoteName(Trim(table));
-  return s.empty() ? t : QuoteName(s) + "." + t;
+  std::string t = QuoteName(table);
+  return Trim(schema).empty() ? t : QuoteName(schema) + "." + t;
 }
 
 std::string TDBHelper::QuoteNameList(const std::vector<std::string>& names) const {

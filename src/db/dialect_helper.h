@@ -52,8 +52,8 @@ public:
   // Longest identifier the database keeps, in bytes; 0 when it keeps any length.
   virtual int MaxNameBytes() const { return 0; }
 
-  // QuoteName of the trimmed table, preceded by QuoteName of the trimmed schema and "." when the
-  // trimmed schema is not empty.
+  // QuoteName of the table, preceded by QuoteName of the schema and "." when the schema is not
+  // blank.
   std::string QualifiedName(const std::string& schema, const std::string& table) const;
   // Quoted names joined by "," without blanks.
   std::string QuoteNameList(const std::vector<std::string>& names) const;

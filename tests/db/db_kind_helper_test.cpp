@@ -79,8 +79,9 @@ TEST(DialectHelper, Quoting) {
   EXPECT_EQ(p.QualifiedName("s.x", "t.y"), "\"s.x\".\"t.y\"");  // a dot inside a name is no separator
   EXPECT_EQ(p.MaxNameBytes(), 63);
   EXPECT_EQ(s.MaxNameBytes(), 0);
-  EXPECT_EQ(p.QualifiedName("  ", " t "), "\"t\"");
-  EXPECT_EQ(p.QualifiedName(" public ", "t"), "\"public\".\"t\"");
+  EXPECT_EQ(p.QualifiedName("  ", "t"), "\"t\"");
+  EXPECT_EQ(p.QualifiedName("public", "t"), "\"public\".\"t\"");
+  EXPECT_EQ(p.QualifiedName("", " t "), "\" t \"");  // blanks around a name are part of it
   EXPECT_EQ(s.QualifiedName("", "t"), "[t]");
   EXPECT_EQ(p.QuoteNameList({"a", "b c"}), "\"a\",\"b c\"");
   EXPECT_EQ(base.EscapeString("it's ''"), "it''s ''''");

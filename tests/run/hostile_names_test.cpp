@@ -75,8 +75,8 @@ TEST_F(HostileNamesTest, TablesToTablesCreatesAndFillsEveryTableUnderItsOwnName)
   struct Table {
     std::string name, column;
   } tables[] = {
-      {"\"canary\"", "v"}, {"orders.2020", "total amount"}, {"a+b", "select"},
-      {"select", "from"},  {"my \"table\"", closing},       {longTable, longColumn},
+      {"\"canary\"", "v"}, {" canary", " v "},        {"orders.2020", "total amount"}, {"a+b", "select"},
+      {"select", "from"},  {"my \"table\"", closing}, {longTable, longColumn},
   };
   std::string sql = "create table canary (v text); insert into canary values ('source canary');";
   std::vector<std::string> names;
@@ -96,7 +96,7 @@ TEST_F(HostileNamesTest, TablesToTablesCreatesAndFillsEveryTableUnderItsOwnName)
   for (int run = 1; run <= 2; ++run) {  // the second run finds every table again and empties it
     SCOPED_TRACE(run);
     ASSERT_TRUE(RunTablesToTables(names, "Replace")) << out_.Joined();
-    EXPECT_TRUE(out_.Has("Succeeded 6 tables")) << out_.Joined();
+    EXPECT_TRUE(out_.Has("Succeeded 7 tables")) << out_.Joined();
     EXPECT_EQ(PgScalar("select string_agg(v, ',') from " + Q("canary")), "precious");
     for (const auto& t : tables) {
       const std::string target = t.name == longTable ? fittedLong : t.name;
@@ -120,7 +120,7 @@ TEST_F(HostileNamesTest, TablesToTablesCreatesAndFillsEveryTableUnderItsOwnName)
             "0");  // dots in derived index names become "_"
   EXPECT_EQ(PgScalar("select count(*) from pg_indexes where schemaname = " + Lit(schema_) +
                      " and indexname like 'ix\\_%' and indexdef not like '%PRIMARY%'"),
-            "6")
+            "7")
       << PgScalar("select string_agg(indexname, '|') from pg_indexes where schemaname = " + Lit(schema_));
 }
 
