@@ -170,10 +170,15 @@ bool TApp::RunCommandLine() { return false; }
 
 void TApp::AttachExceptionLog() {
   if (exceptionLogAppender_) return;
-  exceptionLogAppender_ = std::make_unique<TFileLogAppender>(ExceptionLogFileName(AppName));
+  exceptionLogAppender_ = std::make_unique<TFileLogAppender>(ExceptionLogFile());
   exceptionLogAppender_->SetLevelError();
   TLog::GetLogger()->AddAppender(exceptionLogAppender_.get());
   TExceptionStat::CreateLog();
+}
+
+std::string TApp::ExceptionLogFile() const {
+  static const std::string product = "Pelmora";
+  return ExceptionLogFileName(LowerCase(AppName) == LowerCase(product) ? product : AppName);
 }
 
 void TApp::DetachExceptionLog() {

@@ -58,6 +58,11 @@ public:
   bool IsGUIMode() const { return isGUIMode_; }
   // The exit code a command-line run ends with (see command_line.h); 0 in window mode.
   int CommandLineExitCode() const { return commandLineExitCode_; }
+  // The exception log of window mode: "exception.log" in the application-data folder named after
+  // AppName. A name that differs from the product's folder "Pelmora" only in case uses that
+  // folder, as it would where folder names ignore case, so the log, the settings and "Open
+  // Exception File" meet in one folder.
+  std::string ExceptionLogFile() const;
   // The exception log's appender; exists only while window mode runs.
   TFileLogAppender* ExceptionLogAppender() const { return exceptionLogAppender_.get(); }
 

@@ -91,6 +91,12 @@ TEST(App, CommandLineRunLivesOnceAndEndsQuietly) {
   EXPECT_TRUE(app.IsCommandLineMode());
   EXPECT_THROW(TTestApp(), ESilentAbort);  // a second application object cannot exist
   EXPECT_EQ(GlobalStore().App, &app);
+  // The exception log's folder follows the name, but one differing from the product's folder
+  // only in case is that folder, not a second one beside it.
+  EXPECT_EQ(app.ExceptionLogFile(), ApplicationDataFolder() + "/test_app/exception.log");
+  app.AppName = "pelmora";
+  EXPECT_EQ(app.ExceptionLogFile(), ApplicationDataFolder() + "/Pelmora/exception.log");
+  app.AppName = "test_app";
 
   // Nothing to log on with: the run ends at the logon, and its exit code says so.
   EXPECT_EQ(app.Run(), 3);

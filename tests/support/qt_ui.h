@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,32 @@ private:
   QMessageBox::StandardButton button_;
   QTimer timer_;
   std::vector<std::string> texts_;
+};
+
+// While it lives, runs act once on each top-level window of class T that becomes visible (a modal
+// dialog started with exec(), driven from a timer as a user would).
+template <class T>
+class TWhenShown {
+public:
+  explicit TWhenShown(std::function<void(T*)> act) : act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<T*>(w);
+        if (!window || !window->isVisible()) continue;
+        ++count;
+        timer_.stop();  // act may open further modal windows; no second call meanwhile
+        act_(window);
+        timer_.start(20);
+        return;
+      }
+    });
+    timer_.start(20);
+  }
+  int count = 0;
+
+private:
+  std::function<void(T*)> act_;
+  QTimer timer_;
 };
 
 // Catches what reaches the error-report hook (the application's exception event) while it lives.

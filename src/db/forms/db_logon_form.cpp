@@ -16,30 +16,11 @@
 #include "platform/global_store.h"
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
+#include "ui/main/busy_cursor.h"
 #include "ui/main/help_window.h"
 #include "ui/main/message_box.h"
 
 namespace pelmora {
-
-namespace {
-
-// The hourglass on the form for the length of a connect, restored whatever happens.
-class TBusyCursor {
-public:
-  explicit TBusyCursor(QWidget* form) : form_(form) {
-    form_->setCursor(Qt::WaitCursor);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TBusyCursor() {
-    QApplication::restoreOverrideCursor();
-    form_->unsetCursor();
-  }
-
-private:
-  QWidget* form_;
-};
-
-}  // namespace
 
 TDBLogonForm::TDBLogonForm(QWidget* parent) : QWidget(parent) {}
 

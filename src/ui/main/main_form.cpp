@@ -1,18 +1,378 @@
 #include "ui/main/main_form.h"
 
+#include <QByteArray>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/app.h"
+#include "db/db_dictionary.h"
+#include "db/forms/db_to_db_logon_form.h"
+#include "db/object_factory.h"
+#include "log/log.h"
+#include "platform/global_store.h"
+#include "platform/registry_store.h"
+#include "ui/main/busy_cursor.h"
+#include "ui/main/db_info_dlg.h"
+#include "ui/main/db_object_view.h"
+#include "ui/main/help_window.h"
+#include "ui/main/main_actions.h"
+#include "ui/main/mdi_pager.h"
+#include "ui/main/message_box.h"
 
 namespace pelmora {
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+namespace {
+const char* const kWindowKey = "Software\\Korvalen\\Pelmora\\MainForm";
+constexpr int kBrowserWidth = 233;
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent), source_(GlobalStore().SourceObjectFactory), target_(GlobalStore().TargetObjectFactory) {
   setObjectName("MainForm");
+  sourceFacade_.SetFactory(source_);
+  targetFacade_.SetFactory(target_);
+  actions_ = new TMainActions(this);
+  CreateControls();
+  CreateMenus();
+  CreateToolBar();
+  if (source_ && target_) logonForm_ = new TDBToDBLogonForm(source_, target_, this);
+  BindActions();
   setWindowTitle("Pelmora");
   resize(1024, 700);
+  RestoreWindowState();
+}
+
+TMainForm::~TMainForm() = default;
+
+QWidget* TMainForm::CreateBrowserTab(const char* pageName, const char* treeName, const char* comboName,
+                                     QTreeWidget*& tree, QLabel*& label, QComboBox*& combo) {
+  auto* page = new QWidget;
+  page->setObjectName(pageName);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(2, 4, 2, 2);
+  auto* row = new QHBoxLayout;
+  label = new QLabel("Schema", page);
+  label->setObjectName(QString(comboName) + "Label");
+  combo = new QComboBox(page);
+  combo->setObjectName(comboName);
+  combo->setEditable(false);
+  row->addWidget(label);
+  row->addWidget(combo, 1);
+  layout->addLayout(row);
+  tree = new QTreeWidget(page);
+  tree->setObjectName(treeName);
+  layout->addWidget(tree, 1);
+  return page;
+}
+
+void TMainForm::CreateControls() {
+  auto* pnlBg = new QWidget;
+  pnlBg->setObjectName("pnlBg");
+  auto* left = new QVBoxLayout(pnlBg);
+  left->setContentsMargins(0, 0, 0, 0);
+  pgDBs_ = new QTabWidget(pnlBg);
+  pgDBs_->setObjectName("pgDBs");
+  left->addWidget(pgDBs_);
+
+  QTreeWidget *sourceTree, *targetTree;
+  QLabel *sourceLabel, *targetLabel;
+  QComboBox *sourceSchema, *targetSchema;
+  auto* sourcePopup = new QMenu(this);
+  sourcePopup->setObjectName("pmSourceDBTree");
+  auto* targetPopup = new QMenu(this);
+  targetPopup->setObjectName("pmTargetDBTree");
+  for (QMenu* popup : {sourcePopup, targetPopup})
+    for (QAction* a : actions_->WizardActions()) popup->addAction(a);
+  pgDBs_->addTab(CreateBrowserTab("tsSourceDB", "tvSourceDB", "cbbSourceSchema", sourceTree,
+                                  sourceLabel, sourceSchema),
+                 "Source DB");
+  pgDBs_->addTab(CreateBrowserTab("tsTargetDB", "tvTargetDB", "cbbTargetSchema", targetTree,
+                                  targetLabel, targetSchema),
+                 "Target DB");
+  sourceView_ = new TDBObjectView(sourceTree, sourceLabel, sourceSchema, sourcePopup, this);
+  targetView_ = new TDBObjectView(targetTree, targetLabel, targetSchema, targetPopup, this);
+  sourceView_->setObjectName("SourceDBView");
+  targetView_->setObjectName("TargetDBView");
+
+  auto* right = new QWidget;
+  right->setObjectName("pnlChild");
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  pgcChild_ = new QTabBar(right);
+  pgcChild_->setObjectName("pgcChild");
+  mdiArea_ = new QMdiArea(right);
+  mdiArea_->setObjectName("mdiArea");
+  rightLayout->addWidget(pgcChild_);
+  rightLayout->addWidget(mdiArea_, 1);
+  pager_ = new TMDIPager(mdiArea_, pgcChild_, this);
+
+  // The browser keeps its width when the window is resized; the children take the rest.
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setObjectName("splMain");
+  splitter->addWidget(pnlBg);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({kBrowserWidth, 1024 - kBrowserWidth});
+  pnlBg->setMinimumWidth(160);
+  setCentralWidget(splitter);
+  statusBar()->setObjectName("sbMain");
+}
+
+void TMainForm::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("mmMain");
+  TMainActions& a = *actions_;
+
+  QMenu* file = bar->addMenu("&File");
+  file->setObjectName("mnuFile");
+  for (QAction* w : a.WizardActions()) file->addAction(w);
+  file->addSeparator();
+  file->addAction(a.actQuerySource);
+  file->addAction(a.actQueryTarget);
+  file->addAction(a.actOpenSourceSql);
+  file->addAction(a.actOpenTargetSql);
+  file->addSeparator();
+  sessionMenu_ = file->addMenu("Open Session");
+  sessionMenu_->setObjectName("mnuOpenSession");
+  for (QAction* s : a.SessionActions()) sessionMenu_->addAction(s);
+  file->addSeparator();
+  file->addAction(a.actExit);
+
+  QMenu* database = bar->addMenu("&Database");
+  database->setObjectName("mnuDatabase");
+  database->addAction(a.actLogon);
+  database->addAction(a.actLogoff);
+  database->addSeparator();
+  database->addAction(a.actDatabaseInformation);
+
+  QMenu* tools = bar->addMenu("&Tools");
+  tools->setObjectName("mnuTools");
+  tools->addAction(a.actCreateBatchFile);
+  tools->addAction(a.actScheduledTasks);
+
+  QMenu* window = bar->addMenu("&Window");
+  window->setObjectName("mnuWindow");
+  connect(window, &QMenu::aboutToShow, this, [this, window] { FillWindowMenu(window); });
+  FillWindowMenu(window);
+
+  QMenu* help = bar->addMenu("&Help");
+  help->setObjectName("mnuHelp");
+  help->addAction(a.actHelpContent);
+  help->addSeparator();
+  help->addAction(a.actShowLog);
+  help->addAction(a.actOpenExceptionFile);
+  help->addSeparator();
+  help->addAction(a.actAbout);
+}
+
+void TMainForm::FillWindowMenu(QMenu* menu) {
+  menu->clear();
+  const bool any = pager_->PageCount() > 0;
+  auto add = [&](const char* caption, std::function<void()> fn) {
+    QAction* action = menu->addAction(caption);
+    action->setEnabled(any);
+    connect(action, &QAction::triggered, this, [fn = std::move(fn)] { Guarded(fn); });
+  };
+  // Arrange puts the children back as maximized tabs.
+  add("&Arrange", [this] { pager_->ActivatePage(pager_->ActivePage()); });
+  add("&Cascade", [this] { mdiArea_->cascadeSubWindows(); });
+  add("C&lose", [this] { pager_->ClosePage(pager_->ActivePage()); });
+  add("&Minimize All", [this] {
+    for (QMdiSubWindow* w : mdiArea_->subWindowList()) w->showMinimized();
+  });
+  add("Tile &Horizontally", [this] { mdiArea_->tileSubWindows(); });
+  add("&Tile Vertically", [this] { mdiArea_->tileSubWindows(); });
+  if (!any) return;
+  menu->addSeparator();
+  for (int i = 0; i < pager_->PageCount(); ++i) {
+    QAction* item = menu->addAction(pager_->Tabs()->tabText(i));
+    item->setCheckable(true);
+    item->setChecked(i == pager_->ActivePage());
+    connect(item, &QAction::triggered, this, [this, i] { pager_->ActivatePage(i); });
+  }
+}
+
+void TMainForm::CreateToolBar() {
+  QToolBar* bar = addToolBar("Main");
+  bar->setObjectName("tlbMain");
+  bar->setMovable(false);
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  TMainActions& a = *actions_;
+  QStyle* s = style();
+  a.actLogon->setIcon(s->standardIcon(QStyle::SP_DialogYesButton));
+  a.actLogoff->setIcon(s->standardIcon(QStyle::SP_DialogNoButton));
+  bar->addAction(a.actLogon);
+  bar->widgetForAction(a.actLogon)->setObjectName("btnLogon");
+  bar->addAction(a.actLogoff);
+  bar->widgetForAction(a.actLogoff)->setObjectName("btnLogoff");
+  bar->addSeparator();
+  auto dropDown = [&](const char* name, const char* caption, const char* hint, QStyle::StandardPixmap icon,
+                      const std::vector<QAction*>& items) {
+    auto* menu = new QMenu(this);
+    for (QAction* item : items) menu->addAction(item);
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(s->standardIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setEnabled(false);
+    bar->addWidget(button);
+  };
+  dropDown("btnExport", "Import", "Import", QStyle::SP_ArrowRight, a.WizardActions());
+  dropDown("btnQuery", "Sql Query", "Sql Query", QStyle::SP_FileDialogDetailedView, a.QueryActions());
+  dropDown("btnSession", "Session", "Open Session File", QStyle::SP_DialogOpenButton, a.SessionActions());
+  a.actSelectTask->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+  bar->addAction(a.actSelectTask);
+  bar->widgetForAction(a.actSelectTask)->setObjectName("btnTaskList");
+}
+
+void TMainForm::UpdateToolButtons() {
+  // A drop-down button is usable while one of its commands is.
+  for (const char* name : {"btnExport", "btnQuery", "btnSession"}) {
+    auto* button = findChild<QToolButton*>(name);
+    bool any = false;
+    for (QAction* item : button->menu()->actions()) any = any || item->isEnabled();
+    button->setEnabled(actions_->LoggedOn() && any);
+  }
+  bool anySession = false;
+  for (QAction* item : actions_->SessionActions()) anySession = anySession || item->isEnabled();
+  sessionMenu_->setEnabled(anySession);
+}
+
+void TMainForm::BindActions() {
+  TMainActions& a = *actions_;
+  if (logonForm_) {
+    a.Bind(a.actLogon, [this] { Logon(); });
+    a.Bind(a.actLogoff, [this] { Logoff(); });
+  }
+  a.Bind(a.actExit, [this] { close(); });
+  a.Bind(a.actDatabaseInformation, [this] { ShowDatabaseInformation(); });
+  a.Bind(a.actHelpContent, [this] { ShowHelp(this, "index.html"); });
+  a.Bind(a.actOpenExceptionFile, [this] { OpenExceptionFile(); });
+  a.Bind(a.actAbout, [this] { ShowAbout(); });
+  a.Bind(a.actCloseTab, [this] { pager_->ClosePage(pager_->ActivePage()); });
+  UpdateToolButtons();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // Log on once the window is on the screen, so the dialog shows over it.
+  QTimer::singleShot(0, this, [this] {
+    if (!logonForm_) return;
+    if (!source_->GetLogon()->IsConnected() || !target_->GetLogon()->IsConnected()) actions_->actLogon->trigger();
+  });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  SaveWindowState();
   QMainWindow::closeEvent(event);
   if (event->isAccepted()) emit closed();
+}
+
+std::string TMainForm::SideType(bool source) const {
+  TDBObjectFactory* f = source ? source_ : target_;
+  return f ? f->GetDictionary()->GetProviderName() : std::string();
+}
+
+std::string TMainForm::SideTitle(bool source) const {
+  return std::string(source ? "Source " : "Target ") + SideType(source) + ":";
+}
+
+bool TMainForm::Logon() {
+  if (!logonForm_->ShowLogon()) return false;
+  actions_->SetLoggedOn(true);
+  UpdateToolButtons();
+  {
+    TBusyCursor busy(this);
+    sourceView_->Connect(source_);
+    targetView_->Connect(target_);
+  }
+  pgDBs_->setTabText(0, QString::fromStdString(SideType(true) + " (Source)"));
+  pgDBs_->setTabText(1, QString::fromStdString(SideType(false) + " (Target)"));
+  setWindowTitle(QString::fromStdString("Pelmora -- Source " + SideType(true) + ": " +
+                                        sourceFacade_.GetConnectionTitle() + "  Target " + SideType(false) + ": " +
+                                        targetFacade_.GetConnectionTitle()));
+  return true;
+}
+
+void TMainForm::Logoff() {
+  if (!sourceFacade_.Logoff() || !targetFacade_.Logoff()) return;
+  actions_->SetLoggedOn(false);
+  UpdateToolButtons();
+  sourceView_->Disconnect();
+  targetView_->Disconnect();
+  setWindowTitle("Pelmora -- Not Logged On");
+  pager_->CloseAll();
+}
+
+void TMainForm::ShowDatabaseInformation() {
+  TDBInfoDlg dialog(this);
+  dialog.exec();
+}
+
+void TMainForm::ShowAbout() {
+  ShowMessage(this,
+              std::string("Pelmora ") + PELMORA_VERSION +
+                  "\n\nCopies data from a SQLite database file into PostgreSQL: table to table, query to table, "
+                  "similar tables into one table, or many tables into many tables.",
+              QMessageBox::Information, "About Pelmora");
+}
+
+std::string TMainForm::ExceptionFileName() {
+  if (TApp::Exists()) return TApp::Instance().ExceptionLogFile();
+  return ExceptionLogFileName("Pelmora");
+}
+
+void TMainForm::OpenExceptionFile() {
+  const std::string file = ExceptionFileName();
+  if (!std::filesystem::exists(file)) {
+    ShowMessage(this, "No error has been logged: " + file + " does not exist yet.");
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+}
+
+void TMainForm::RestoreWindowState() {
+  TRegistry reg;
+  if (!reg.OpenKey(kWindowKey, false)) return;
+  const std::string geometry = reg.ReadString("Geometry");
+  if (!geometry.empty()) restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(geometry)));
+}
+
+void TMainForm::SaveWindowState() const {
+  try {
+    TRegistry reg;
+    if (reg.OpenKey(kWindowKey, true)) reg.WriteString("Geometry", saveGeometry().toBase64().toStdString());
+  } catch (const std::exception& e) {
+    // Not remembering the window's place must not keep the window from closing.
+    TLog::GetLogger()->Debug(std::string("TMainForm.SaveWindowState: ") + e.what());
+  }
 }
 
 }  // namespace pelmora

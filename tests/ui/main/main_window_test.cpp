@@ -10,6 +10,8 @@
 #include "log/log.h"
 #include "log/log_appenders.h"
 #include "platform/paths.h"
+#include "db/forms/db_to_db_logon_form.h"
+#include "support/qt_ui.h"
 #include "ui/main/main_form.h"
 #include "ui/main/window_class_init.h"
 
@@ -37,8 +39,13 @@ TEST(WindowMode, RunsTheMainWindowWithTheExceptionLogAttachedMeanwhile) {
 
   struct Seen {
     bool ran = false, gui = false, errorLog = false;
-    std::string title, objectName, logFile;
+    std::string title, objectName, logFile, logonTitle, exceptionFile;
   } seen;
+  // The first show runs the logon: the user cancels it.
+  test::TWhenShown<TDBToDBLogonForm> logon([&](TDBToDBLogonForm* d) {
+    seen.logonTitle = d->windowTitle().toStdString();
+    d->reject();
+  });
   QTimer::singleShot(0, [&] {
     TMainForm* form = FindMainForm();
     seen.ran = true;
@@ -51,7 +58,8 @@ TEST(WindowMode, RunsTheMainWindowWithTheExceptionLogAttachedMeanwhile) {
     if (form) {
       seen.title = form->windowTitle().toStdString();
       seen.objectName = form->objectName().toStdString();
-      form->close();
+      seen.exceptionFile = TMainForm::ExceptionFileName();
+      QTimer::singleShot(300, form, [form] { form->close(); });
     }
   });
   // Should the window never appear or never close, end the loop anyway so the test fails
@@ -72,6 +80,8 @@ TEST(WindowMode, RunsTheMainWindowWithTheExceptionLogAttachedMeanwhile) {
   EXPECT_EQ(seen.title, "Pelmora");
   EXPECT_EQ(seen.objectName, "MainForm");
   EXPECT_EQ(seen.logFile, ApplicationDataFolder() + "/test_ui_main/exception.log");
+  EXPECT_EQ(seen.exceptionFile, seen.logFile) << "Open Exception File opens the log being written";
+  EXPECT_EQ(seen.logonTitle, "Pelmora Logon");
   EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "Pelmora");
   // after the window: detached and freed, the application object gone
   EXPECT_EQ(AttachedExceptionLog(), nullptr);
@@ -87,6 +97,7 @@ TEST(WindowMode, ErrorsWhileTheWindowRunsReachTheExceptionLog) {
   InitializeProgram();
   RegisterUIClasses();
   TApp::SetCommandLine(std::vector<std::string>{});
+  test::TWhenShown<TDBToDBLogonForm> logon([](TDBToDBLogonForm* d) { d->reject(); });
   QTimer::singleShot(0, [] {
     TLog::GetLogger()->Info("info is not an error");
     TLog::GetLogger()->Error("Cannot connect to the server");
