@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -31,18 +33,36 @@
 #include "platform/global_store.h"
 #include "platform/registry_store.h"
 #include "ui/main/busy_cursor.h"
+#include "ui/main/db_convert_form_manager.h"
 #include "ui/main/db_info_dlg.h"
 #include "ui/main/db_object_view.h"
 #include "ui/main/help_window.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/mdi_pager.h"
 #include "ui/main/message_box.h"
+#include "ui/main/sql_form.h"
+#include "ui/main/viewer_forms.h"
+#include "ui/wizard/convert_wizard.h"
 
 namespace pelmora {
 
 namespace {
 const char* const kWindowKey = "Software\\Korvalen\\Pelmora\\MainForm";
 constexpr int kBrowserWidth = 233;
+
+// An existing file chosen by the user, "" when cancelled. A name typed without an extension gets
+// the default one.
+std::string AskOpenFile(QWidget* parent, const char* name, const char* extension, const char* filter) {
+  QFileDialog dialog(parent, "Open", QString(), filter);
+  dialog.setObjectName(name);
+  dialog.setDefaultSuffix(extension);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  QString file = dialog.selectedFiles().first();
+  if (QFileInfo(file).suffix().isEmpty() && !QFileInfo::exists(file)) file += QString(".") + extension;
+  return file.toStdString();
+}
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent)
@@ -125,6 +145,7 @@ void TMainForm::CreateControls() {
   rightLayout->addWidget(pgcChild_);
   rightLayout->addWidget(mdiArea_, 1);
   pager_ = new TMDIPager(mdiArea_, pgcChild_, this);
+  formManager_ = std::make_unique<TDBConvertFormManager>(*pager_);
 
   // The browser keeps its width when the window is resized; the children take the rest.
   auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -269,6 +290,30 @@ void TMainForm::BindActions() {
     a.Bind(a.actLogon, [this] { Logon(); });
     a.Bind(a.actLogoff, [this] { Logoff(); });
   }
+  if (source_ && target_) {
+    a.Bind(a.actQuerySource, [this] { NewQuery(true); });
+    a.Bind(a.actQueryTarget, [this] { NewQuery(false); });
+    a.Bind(a.actOpenSourceSql, [this] { OpenSqlFile(true); });
+    a.Bind(a.actOpenTargetSql, [this] { OpenSqlFile(false); });
+    const std::pair<QAction*, const char*> wizards[] = {{a.actTableToTable, "TableToTable"},
+                                                        {a.actQueryToTable, "QueryToTable"},
+                                                        {a.actTablesToTable, "TableSetToTable"},
+                                                        {a.actTablesToTables, "TableSetToTableSet"}};
+    for (auto [action, type] : wizards) a.Bind(action, [this, type = std::string(type)] { StartWizard(type); });
+    a.Bind(a.actTableToTableSession,
+           [this] { OpenSession("uld", "Import Table Session File (*.uld)"); });
+    a.Bind(a.actQueryToTableSession,
+           [this] { OpenSession("ulq", "Import Qeury Session File (*.ulq)"); });
+    a.Bind(a.actTablesToTableSession,
+           [this] { OpenSession("uls", "Import Similar Tables Session File (*.uls)"); });
+    a.Bind(a.actTablesToTablesSession,
+           [this] { OpenSession("ula", "Import All Tables Session File (*.ula)"); });
+    sourceView_->OnViewData = [this] { ViewData(true); };
+    targetView_->OnViewData = [this] { ViewData(false); };
+    connect(sourceView_, &TDBObjectView::objectActivated, this, [this] { Guarded([this] { ViewData(true); }); });
+    connect(targetView_, &TDBObjectView::objectActivated, this, [this] { Guarded([this] { ViewData(false); }); });
+  }
+  a.Bind(a.actShowLog, [this] { ShowLogViewer(this); });
   a.Bind(a.actExit, [this] { close(); });
   a.Bind(a.actDatabaseInformation, [this] { ShowDatabaseInformation(); });
   a.Bind(a.actHelpContent, [this] { ShowHelp(this, "index.html"); });
@@ -329,6 +374,44 @@ void TMainForm::Logoff() {
   targetView_->Disconnect();
   setWindowTitle("Pelmora -- Not Logged On");
   pager_->CloseAll();
+}
+
+TSqlForm* TMainForm::NewQuery(bool source) {
+  return formManager_->NewQuery(*(source ? source_ : target_), SideTitle(source));
+}
+
+TSqlForm* TMainForm::OpenSqlFile(bool source) {
+  const std::string file = AskOpenFile(this, "dlgOpenSql", "sql", "Sql File (*.sql)");
+  if (file.empty()) return nullptr;
+  return formManager_->OpenSqlFile(*(source ? source_ : target_), file, SideTitle(source));
+}
+
+TSqlForm* TMainForm::ViewData(bool source) {
+  TDBObjectView* view = View(source);
+  const std::string object = view->GetSelectedObject();
+  if (object.empty()) {
+    ShowMessage(this, "Please select a " + SideType(source) + " table or view.");
+    return nullptr;
+  }
+  TDBObjectFactory& factory = *(source ? source_ : target_);
+  const std::string statement =
+      "select * from " + factory.GetDictionary()->GetQualifiedName(view->CatalogSchema(), object);
+  TBusyCursor busy(this);
+  return formManager_->ViewData(factory, statement, SideTitle(source));
+}
+
+void TMainForm::StartWizard(const std::string& convertType) {
+  RunWizard(convertType);
+  raise();
+  activateWindow();
+}
+
+void TMainForm::OpenSession(const char* extension, const char* filter) {
+  const std::string file = AskOpenFile(this, "dlgOpenSession", extension, filter);
+  if (file.empty()) return;
+  OpenSessionWizard(file);
+  raise();
+  activateWindow();
 }
 
 void TMainForm::ShowDatabaseInformation() {

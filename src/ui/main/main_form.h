@@ -25,6 +25,8 @@ class TDBObjectView;
 class TDBToDBLogonForm;
 class TMainActions;
 class TMDIPager;
+class TDBConvertFormManager;
+class TSqlForm;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -47,6 +49,16 @@ public:
   // The Logoff action: logs off source, then target; when both are off, disables the logged-on
   // actions, clears the browsers, closes every child window and sets the caption.
   void Logoff();
+  // A new SQL window on a side; one with a file the user picks.
+  TSqlForm* NewQuery(bool source);
+  TSqlForm* OpenSqlFile(bool source);
+  // View Table Data of a side: the selected table or view in a new SQL window that runs
+  // "select * from" it; without a selection, says which kind of object to select.
+  TSqlForm* ViewData(bool source);
+  // A new wizard of the transfer type; a saved session of the type in its wizard, the file
+  // asked with the type's extension and filter.
+  void StartWizard(const std::string& convertType);
+  void OpenSession(const char* extension, const char* filter);
   void ShowDatabaseInformation();
   void ShowAbout();
   void OpenExceptionFile();
@@ -87,6 +99,7 @@ private:
   QMdiArea* mdiArea_ = nullptr;
   QTabBar* pgcChild_ = nullptr;
   TMDIPager* pager_ = nullptr;
+  std::unique_ptr<TDBConvertFormManager> formManager_;
   TDBObjectView* sourceView_ = nullptr;
   TDBObjectView* targetView_ = nullptr;
   QMenu* sessionMenu_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,8 @@
 #include "ui/main/main_actions.h"
 #include "ui/main/main_form.h"
 #include "ui/main/mdi_pager.h"
+#include "ui/main/query_table_model.h"
+#include "ui/main/sql_form.h"
 
 namespace pelmora {
 namespace {
@@ -279,6 +282,76 @@ TEST_F(MainForm, FileMenuOnlyShowsItsItemsAndWindowPlaceIsRemembered) {
   target->GetLogon()->FreeLogonForm();
   form = std::make_unique<TMainForm>();
   EXPECT_EQ(form->size(), size);
+}
+
+}  // namespace
+}  // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+TEST_F(MainForm, SqlWindowsOpenAsTabsAndClosingTheFirstActivatesTheLast) {
+  LogOn();
+  TMainActions* a = form->Actions();
+  for (QAction* action : {a->actQuerySource, a->actQueryTarget, a->actOpenSourceSql, a->actTableToTable,
+                          a->actTablesToTablesSession, a->actShowLog})
+    EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+  EXPECT_TRUE(Enabled("btnQuery"));
+  EXPECT_TRUE(Enabled("btnExport"));
+  EXPECT_FALSE(Enabled("btnTaskList")) << "nothing to start a task with in this build";
+
+  a->actQuerySource->trigger();
+  a->actQueryTarget->trigger();
+  a->actQuerySource->trigger();
+  TMDIPager* pager = form->Pager();
+  ASSERT_EQ(pager->PageCount(), 3);
+  auto* bar = form->findChild<QTabBar*>("pgcChild");
+  EXPECT_EQ(bar->tabText(0).toStdString(), "Source SQLite: Query");
+  EXPECT_EQ(bar->tabText(1).toStdString(), "Target PostgreSQL: Query");
+  auto* third = qobject_cast<TSqlForm*>(pager->Child(2));
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->Factory(), source.get());
+
+  pager->ActivatePage(0);
+  pager->ClosePage(0);
+  QTest::qWait(20);
+  ASSERT_EQ(pager->PageCount(), 2);
+  EXPECT_EQ(pager->ActivePage(), 1);
+  EXPECT_EQ(pager->Child(1), third);
+  EXPECT_TRUE(third->isVisible());
+
+  // View Table Data: the selected table's rows in a new window; nothing selected says what to select
+  TMessageBoxAnswerer answer;
+  EXPECT_EQ(form->ViewData(true), nullptr);
+  EXPECT_EQ(answer.Last(), "Please select a SQLite table or view.");
+  test::SqliteExec(sqliteFile, "insert into customers values (1, 'Ann'), (2, 'Bob');");
+  Select(Tree("tvSourceDB"), 0, "customers");
+  QTreeWidgetItem* item = Tree("tvSourceDB")->currentItem();
+  ASSERT_NE(item, nullptr);
+  const QPoint at = Tree("tvSourceDB")->visualItemRect(item).center();
+  QTest::mouseClick(Tree("tvSourceDB")->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(Tree("tvSourceDB")->viewport(), Qt::LeftButton, {},
+                     Tree("tvSourceDB")->visualItemRect(item).center());
+  ASSERT_EQ(pager->PageCount(), 3);
+  auto* data = qobject_cast<TSqlForm*>(pager->Child(2));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(bar->tabText(2).toStdString().rfind("Source SQLite: select * from ", 0), 0u) << bar->tabText(2).toStdString();
+  QTRY_VERIFY_WITH_TIMEOUT(!data->IsRunning(), 5000);
+  EXPECT_TRUE(data->ShowsGrid());
+  EXPECT_EQ(data->Model().rowCount(), 2);
+  EXPECT_EQ(pager->ActivePage(), 2);
+
+  // the SQL file action: the picked file in a new window named after it
+  const std::string file = dir.File("report.sql");
+  test::WriteFileText(file, "select count(*) from orders");
+  TWhenShown<QFileDialog> pick([&](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(file));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  a->actOpenTargetSql->trigger();
+  ASSERT_EQ(pager->PageCount(), 4);
+  EXPECT_EQ(bar->tabText(3).toStdString(), "Target PostgreSQL: report.sql");
+  EXPECT_EQ(qobject_cast<TSqlForm*>(pager->Child(3))->Factory(), target.get());
 }
 
 }  // namespace
