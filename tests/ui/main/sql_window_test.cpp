@@ -36,12 +36,13 @@ std::string SqliteScalar(TDBObjectFactory& f, const std::string& sql) {
   return q.Eof() ? "<none>" : (q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString());
 }
 
-// Runs f once the next modal dialog is up, then closes it; returns what f saw through the flag.
-void WhenModalShows(std::function<void(QWidget*)> f) {
-  QTimer::singleShot(0, [f] {
+// Runs f once the next modal dialog is up, then closes it; fails the test when none comes up.
+void WhenModalShows(std::function<void(QWidget*)> f, int attempts = 500) {
+  QTimer::singleShot(10, [f, attempts] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
-      WhenModalShows(f);
+      if (attempts > 0) WhenModalShows(f, attempts - 1);
+      else ADD_FAILURE() << "no modal window came up";
       return;
     }
     f(modal);
