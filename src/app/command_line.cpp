@@ -23,6 +23,7 @@
 #include "run/outputer.h"
 #include "run/session_executor.h"
 #include "session/convert_session.h"
+#include "write/db_writer.h"
 
 #ifndef PELMORA_VERSION
 #define PELMORA_VERSION "0"
@@ -205,6 +206,9 @@ Parameters are name=value pairs; names are compared without regard to case.
   dest_sql=FILE    SQL script to run on the target (PostgreSQL) database
   sql=FILE         SQL script to run on the source database
   logfile=FILE     log of the run; no log is written without it
+  write_strategy=one_by_one|bulk
+                   how rows reach PostgreSQL: bulk (the default) sends them in batches,
+                   one_by_one writes and commits every row on its own
 
 Logon parameters (any of them logs on both databases from the command line):
   sqlite_database, sqlite_password, sqlite_unicode
@@ -286,6 +290,19 @@ bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& args) {
   return true;
 }
 
+bool TCmdLineProcessor::ApplyWriteStrategy() {
+  const std::string strategy = CmdLineValue(Params, "write_strategy");
+  if (strategy.empty()) return true;
+  try {
+    SetWriteStrategyOverride(strategy);
+    return true;
+  } catch (const std::exception& e) {
+    SafeLog(Logger, llError, e.what());
+    ReportExitCode(ecUsage);
+    return false;
+  }
+}
+
 bool TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
   if (!ParseParams(args)) return false;
   // A run whose record cannot be kept does not start: every line of it would fail, and the
@@ -298,6 +315,7 @@ bool TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
       return false;
     }
   }
+  if (!ApplyWriteStrategy()) return false;
   try {
     return Process();
   } catch (const std::exception& e) {

@@ -69,6 +69,8 @@ protected:
 
 private:
   bool ParseParams(const std::vector<std::string>& args);
+  // "write_strategy": an unknown name is an error of use (logged; nothing runs).
+  bool ApplyWriteStrategy();
 
   std::unique_ptr<TTerminalReport> terminal_;
   std::unique_ptr<TTerminalErrorAppender> terminalAppender_;

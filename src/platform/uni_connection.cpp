@@ -185,6 +185,8 @@ void TUniConnection::Rollback() {
   ExecSQL("ROLLBACK");
 }
 
+bool TUniConnection::Lost() const { return impl_->pg && PQstatus(impl_->pg.get()) == CONNECTION_BAD; }
+
 bool TUniConnection::InTransaction() const {
   if (impl_->db) return sqlite3_get_autocommit(impl_->db.get()) == 0;
   if (impl_->pg) {

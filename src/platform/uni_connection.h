@@ -92,6 +92,9 @@ public:
   void Connect();
   void Disconnect();  // closes every open query result first; no-op when not connected
   bool Connected() const;
+  // True when the PostgreSQL server connection has gone (the server ended it or the network
+  // failed); every later statement would fail.
+  bool Lost() const;
   void SetConnected(bool value) { value ? Connect() : Disconnect(); }
 
   // Version text of the server or engine ("3.40.1", "15.6"); empty when not connected.

@@ -562,6 +562,49 @@ std::string ByteaHex(const std::string& bytes) {
   return out;
 }
 
+}  // namespace
+
+bool PgParamText(const TUniParam& p, std::string& out) {
+  if (p.IsNull()) {
+    out.clear();
+    return false;
+  }
+  if (PgParamType(p) == 17)
+    out = ByteaHex(p.TextValue());
+  else
+    p.AsStringTo(out);
+  return true;
+}
+
+bool AppendCopyField(std::string& out, const TUniParam& p) {
+  if (p.IsNull()) {
+    out += "\\N";
+    return true;
+  }
+  thread_local std::string converted;
+  std::string_view text;
+  if (p.ValueKind() == TUniParam::Kind::Text && PgParamType(p) != 17) {
+    text = p.TextValue();
+  } else {
+    PgParamText(p, converted);
+    text = converted;
+  }
+  if (text.find('\0') != std::string_view::npos) return false;
+  size_t from = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char* escaped = c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : nullptr;
+    if (!escaped) continue;
+    out.append(text.data() + from, i - from);
+    out += escaped;
+    from = i + 1;
+  }
+  out.append(text.data() + from, text.size() - from);
+  return true;
+}
+
+namespace {
+
 // libpq reads a text-format parameter up to its first NUL, so a text holding one would arrive cut
 // short without a word. PostgreSQL text cannot hold NUL at all; such a parameter is sent whole,
 // as the binary form of text, so that the server refuses it with its own message.
@@ -591,10 +634,7 @@ void PgParams(PgParamValues& v, TUniParams& params, const std::vector<std::strin
       continue;
     }
     v.isNull[i] = 0;
-    if (type == 17)
-      v.texts[i] = ByteaHex(p->TextValue());
-    else
-      p->AsStringTo(v.texts[i]);
+    PgParamText(*p, v.texts[i]);
     v.lengths[i] = static_cast<int>(v.texts[i].size());
     if (v.texts[i].find('\0') != std::string::npos) {
       v.types[i] = kTextOid;
@@ -869,6 +909,195 @@ void TUniQuery::MoveResultTo(TUniQuery& target) {
 
 void TUniQuery::FinishStream() {
   if (cursor_ && cursor_->Streaming()) cursor_->Finish();
+}
+
+// ---- pipelined executions -----------------------------------------------------------------------
+
+struct TUniQuery::Pipeline {
+  PGconn* conn = nullptr;
+  int sent = 0;       // executions sent
+  int answered = 0;   // executions whose answer has been read
+  int failed = -1;    // first failed execution
+  std::optional<EDatabaseError> error;
+  PgParamValues values;
+};
+
+namespace {
+
+[[noreturn]] void ThrowConnectionError(PGconn* conn, const std::string& sql) {
+  std::string message = Trim(PQerrorMessage(conn));
+  if (message.empty()) message = "the connection to the server was lost";
+  throw EDatabaseError(message, "08006", sql);
+}
+
+EDatabaseError PgResultError(const PGresult* result, const std::string& statement) {
+  try {
+    ThrowPgResultError(result, statement);
+  } catch (const EDatabaseError& e) {
+    return e;
+  }
+}
+
+}  // namespace
+
+void TUniQuery::BeginPipeline() {
+  RequireConnection();
+  if (!connection_->IsPostgreSQL()) throw EDatabaseError("Pipelined execution needs a PostgreSQL connection", {}, sql_);
+  if (pipeline_) throw EDatabaseError("A pipeline is already open", {}, sql_);
+  Close();
+  connection_->FinishStreams(this);
+  auto pl = std::make_unique<Pipeline>();
+  pl->conn = connection_->GetImpl()->pg.get();
+  if (!PQenterPipelineMode(pl->conn)) ThrowConnectionError(pl->conn, sql_);
+  pipeline_ = std::move(pl);
+}
+
+// Reads the answers that have arrived without waiting (wait: until every sent execution is
+// answered and the sync point is reached).
+static void ReadPipelineAnswers(TUniQuery::Pipeline& pl, bool wait, const std::string& sql) {
+  for (;;) {
+    if (!wait) {
+      if (!PQconsumeInput(pl.conn)) ThrowConnectionError(pl.conn, sql);
+      if (PQisBusy(pl.conn)) return;
+    }
+    if (!wait && pl.answered >= pl.sent) return;
+    PGresult* raw = PQgetResult(pl.conn);
+    if (!raw) {
+      // The end of one execution's answer.
+      if (PQstatus(pl.conn) == CONNECTION_BAD) ThrowConnectionError(pl.conn, sql);
+      continue;
+    }
+    PgResultPtr r(raw);
+    switch (PQresultStatus(raw)) {
+      case PGRES_PIPELINE_SYNC:
+        return;  // only reached when waiting: the sync follows every execution
+      case PGRES_COMMAND_OK:
+      case PGRES_TUPLES_OK:
+      case PGRES_EMPTY_QUERY:
+        ++pl.answered;
+        break;
+      case PGRES_PIPELINE_ABORTED:
+        ++pl.answered;
+        break;
+      default:
+        if (PQstatus(pl.conn) == CONNECTION_BAD) ThrowConnectionError(pl.conn, sql);
+        if (pl.failed < 0) {
+          pl.failed = pl.answered;
+          pl.error = PgResultError(raw, sql);
+        }
+        ++pl.answered;
+    }
+  }
+}
+
+void TUniQuery::SendPipelined() {
+  if (!pipeline_) throw EDatabaseError("No pipeline is open", {}, sql_);
+  Pipeline& pl = *pipeline_;
+  PgParams(pl.values, params_, parsed_.ParamNames);
+  int sent;
+  // As in Execute: a text with a NUL goes unprepared, as binary text the server refuses.
+  if (Prepared() && !pl.values.hasNulText)
+    sent = PQsendQueryPrepared(pl.conn, prepared_->name.c_str(), static_cast<int>(pl.values.values.size()),
+                               pl.values.values.data(), nullptr, nullptr, 0);
+  else
+    sent = PQsendQueryParams(pl.conn, parsed_.Sql.c_str(), static_cast<int>(pl.values.values.size()),
+                             pl.values.types.data(), pl.values.values.data(), pl.values.lengths.data(),
+                             pl.values.formats.data(), 0);
+  if (!sent) ThrowConnectionError(pl.conn, sql_);
+  ++pl.sent;
+  // Answers are taken as they come so that neither side ever waits on a full socket buffer.
+  if (pl.sent % 64 == 0) {
+    if (PQflush(pl.conn) < 0) ThrowConnectionError(pl.conn, sql_);
+    ReadPipelineAnswers(pl, false, sql_);
+  }
+}
+
+int TUniQuery::EndPipeline(std::optional<EDatabaseError>& error) {
+  if (!pipeline_) throw EDatabaseError("No pipeline is open", {}, sql_);
+  std::unique_ptr<Pipeline> pl = std::move(pipeline_);
+  error.reset();
+  if (!PQpipelineSync(pl->conn)) ThrowConnectionError(pl->conn, sql_);
+  ReadPipelineAnswers(*pl, true, sql_);
+  if (!PQexitPipelineMode(pl->conn)) ThrowConnectionError(pl->conn, sql_);
+  error = std::move(pl->error);
+  return pl->failed;
+}
+
+void TUniQuery::AbortPipeline() {
+  if (!pipeline_) return;
+  std::unique_ptr<Pipeline> pl = std::move(pipeline_);
+  if (PQstatus(pl->conn) == CONNECTION_BAD) return;
+  try {
+    if (PQpipelineSync(pl->conn)) ReadPipelineAnswers(*pl, true, sql_);
+  } catch (const EDatabaseError&) {
+  }
+  PQexitPipelineMode(pl->conn);
+}
+
+// ---- TUniCopyIn ----------------------------------------------------------------------------------
+
+namespace {
+constexpr size_t kCopyChunk = 64 * 1024;
+}
+
+TUniCopyIn::~TUniCopyIn() { Cancel(); }
+
+void TUniCopyIn::Begin(const std::string& copySql) {
+  if (active_) throw EDatabaseError("A copy is already open", {}, copySql);
+  if (!connection_ || !connection_->Connected() || !connection_->IsPostgreSQL())
+    throw EDatabaseError("Connection is not active", {}, copySql);
+  connection_->FinishStreams();
+  sql_ = copySql;
+  PGconn* conn = connection_->GetImpl()->pg.get();
+  PgResultPtr r(PQexec(conn, copySql.c_str()));
+  if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN) {
+    if (!r || PQstatus(conn) == CONNECTION_BAD) ThrowConnectionError(conn, copySql);
+    ThrowPgResultError(r.get(), copySql);
+  }
+  active_ = true;
+  line_.clear();
+  buffer_.clear();
+}
+
+void TUniCopyIn::AddLine() {
+  buffer_ += line_;
+  buffer_ += '\n';
+  line_.clear();
+  if (buffer_.size() >= kCopyChunk) Send();
+}
+
+void TUniCopyIn::Send() {
+  if (buffer_.empty()) return;
+  PGconn* conn = connection_->GetImpl()->pg.get();
+  if (PQputCopyData(conn, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
+    active_ = false;
+    ThrowConnectionError(conn, sql_);
+  }
+  buffer_.clear();
+}
+
+long long TUniCopyIn::End() {
+  if (!active_) throw EDatabaseError("No copy is open", {}, sql_);
+  Send();
+  active_ = false;
+  PGconn* conn = connection_->GetImpl()->pg.get();
+  if (PQputCopyEnd(conn, nullptr) != 1) ThrowConnectionError(conn, sql_);
+  PgResultPtr first(PQgetResult(conn));
+  while (PGresult* more = PQgetResult(conn)) PQclear(more);
+  if (first && PQresultStatus(first.get()) == PGRES_COMMAND_OK) return std::atoll(PQcmdTuples(first.get()));
+  if (!first || PQstatus(conn) == CONNECTION_BAD) ThrowConnectionError(conn, sql_);
+  ThrowPgResultError(first.get(), sql_);
+}
+
+void TUniCopyIn::Cancel() {
+  line_.clear();
+  buffer_.clear();
+  if (!active_) return;
+  active_ = false;
+  if (!connection_ || !connection_->Connected()) return;
+  PGconn* conn = connection_->GetImpl()->pg.get();
+  if (PQputCopyEnd(conn, "cancelled by the client") == 1)
+    while (PGresult* r = PQgetResult(conn)) PQclear(r);
 }
 
 }  // namespace pelmora

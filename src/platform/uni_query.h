@@ -75,6 +75,13 @@ private:
   double float_ = 0;
 };
 
+// The value of a parameter in the text form PostgreSQL receives it (bytes as bytea hex text);
+// false for NULL.
+bool PgParamText(const TUniParam& param, std::string& out);
+// Appends the parameter as one field of a COPY text-format line (NULL as \N, the special
+// characters escaped); false, with out unchanged, for a text holding a NUL, which COPY cannot carry.
+bool AppendCopyField(std::string& out, const TUniParam& param);
+
 class TUniParams {
 public:
   int Count() const { return static_cast<int>(params_.size()); }
@@ -219,6 +226,19 @@ public:
   // Layer internal: read a streaming result to its end so the connection is free again.
   void FinishStream();
 
+  // Pipelined executions of the prepared statement (PostgreSQL): each SendPipelined sends the
+  // current parameter values without waiting for the answer; EndPipeline waits for all of them.
+  // After a failing execution the server skips the ones sent after it up to EndPipeline.
+  void BeginPipeline();
+  void SendPipelined();
+  // Returns the index (0-based, in sending order) of the first failed execution and its error, or
+  // -1 when every execution succeeded. A lost connection raises instead.
+  int EndPipeline(std::optional<EDatabaseError>& error);
+  // Leaves pipeline mode discarding the answers (after an error of the caller's own).
+  void AbortPipeline();
+  bool InPipeline() const { return pipeline_ != nullptr; }
+  struct Pipeline;  // layer internal
+
 private:
   void RequireConnection() const;
   void BuildFields();
@@ -241,8 +261,38 @@ private:
   std::optional<long long> recordCount_;
   struct PreparedStatement;
   std::unique_ptr<PreparedStatement> prepared_;
+  std::unique_ptr<Pipeline> pipeline_;
   std::unique_ptr<TQueryCursor> cursor_;
   std::vector<std::unique_ptr<TUniField>> fields_;
+};
+
+// COPY ... FROM STDIN in text format (PostgreSQL). Lines are streamed while they are added, so the
+// server stores rows while the caller prepares the next ones; only about 64 KB wait in memory.
+class TUniCopyIn {
+public:
+  explicit TUniCopyIn(TUniConnection* connection) : connection_(connection) {}
+  ~TUniCopyIn();  // an unfinished copy is cancelled: the server stores none of its rows
+  TUniCopyIn(const TUniCopyIn&) = delete;
+  TUniCopyIn& operator=(const TUniCopyIn&) = delete;
+
+  // Raises EDatabaseError when the server refuses the COPY statement.
+  void Begin(const std::string& copySql);
+  bool Active() const { return active_; }
+  // The line being built; AddLine sends it (a line break is added) when enough has gathered.
+  std::string& Line() { return line_; }
+  void AddLine();
+  // Ends the data; returns the rows stored or raises the server's error (nothing stored then).
+  long long End();
+  void Cancel();
+
+private:
+  void Send();
+
+  TUniConnection* connection_;
+  std::string sql_;
+  std::string line_;
+  std::string buffer_;
+  bool active_ = false;
 };
 
 }  // namespace pelmora

@@ -23,11 +23,13 @@ TIterativeConverter::~TIterativeConverter() = default;
 void TIterativeConverter::Execute() {
   step_.clear();
   rowsHandled_ = 0;
+  limitReported_ = false;
   try {
     Init();
     StartConvert();
     RowLoop();
     step_.clear();
+    AfterRowLoop();
     EndConvert();
   } catch (...) {
     Finalize();
@@ -43,7 +45,7 @@ void TIterativeConverter::RowLoop() {
     step_ = "ConvertOneRecord";
     ConvertOneRecord();
     step_ = "DoAfterConvertOneRecord";
-    status_->ConvertedRows = std::max(GetRowIndex() - status_->ErrorCount, 0);
+    status_->ConvertedRows = std::max(SettledRowIndex() - status_->ErrorCount, 0);
     status_->DoProgress();
     if (OnProcessMessages) OnProcessMessages();
     step_ = "Next";
@@ -55,16 +57,22 @@ void TIterativeConverter::RowLoop() {
 
 bool TIterativeConverter::LoopMustStop() {
   if (stopped_) return true;
-  if (maxErrorCount_ > 0 && status_->ErrorCount > maxErrorCount_) {
-    status_->StopMessage = "Maxinum error count (" + std::to_string(maxErrorCount_) + ") exceeded. ";
-    Log()->Info(status_->StopMessage);
-    status_->DoMessage();
+  if (ErrorLimitExceeded()) {
+    ReportErrorLimit();
     return true;
   }
   // A count that could not be taken (-1) does not end the loop: the source's end does. Ending
   // it would copy no row and still report the item as a success.
   if (!IsTotalUnknown() && status_->TotalRows >= 0 && GetRowIndex() > status_->TotalRows) return true;
   return false;
+}
+
+void TIterativeConverter::ReportErrorLimit() {
+  if (limitReported_) return;
+  limitReported_ = true;
+  status_->StopMessage = "Maxinum error count (" + std::to_string(maxErrorCount_) + ") exceeded. ";
+  Log()->Info(status_->StopMessage);
+  status_->DoMessage();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -142,6 +150,10 @@ void TGridDataConverter::StartConvert() {
       openWriter_ = writer_;
       sharedWriter_ = SharedTarget() ? writer_ : nullptr;
     }
+    pending_.clear();
+    settledRow_ = 0;
+    deferring_ = writer_->DefersRows();
+    if (deferring_) writer_->SetRowOutcomeHandler([this](const std::string* error) { return OnRowOutcome(error); });
     Log()->Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     if (status_->TotalRows > 0) reader_->GotoIndex(1);
     Log()->Debug("TGridDataConverter.StartConvert Done");
@@ -154,6 +166,7 @@ void TGridDataConverter::StartConvert() {
 bool TGridDataConverter::HasNext() { return reader_->HasData(); }
 void TGridDataConverter::Next() { reader_->Next(); }
 int TGridDataConverter::GetRowIndex() { return reader_->GetRowIndex(); }
+int TGridDataConverter::SettledRowIndex() { return deferring_ ? settledRow_ : GetRowIndex(); }
 
 bool TGridDataConverter::IsTotalUnknown() {
   return (reader_ && reader_->IsRecordCountUnknown()) || status_->TotalRows < 0;
@@ -169,27 +182,77 @@ void TGridDataConverter::RecordRowFailure(const std::string& text, const std::st
 }
 
 void TGridDataConverter::RecordFailure(const std::string& message) {
-  status_->LastError = "On record index " + std::to_string(reader_ ? reader_->GetRowIndex() : 0) + ", " + message;
+  // With a batching writer the reader is ahead: the row after the last settled one is where a
+  // row-by-row run would stand.
+  const int index = deferring_ ? settledRow_ + 1 : (reader_ ? reader_->GetRowIndex() : 0);
+  status_->LastError = "On record index " + std::to_string(index) + ", " + message;
   status_->DoError();
   Log()->Error(message);
 }
 
+void TGridDataConverter::RecordWriteFailure(const std::string& rowText, const std::vector<std::string>& values,
+                                            const std::string& message) {
+  const int before = status_->ErrorCount;
+  if (before < 20)
+    Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + rowText + ": " + message);
+  else if (before == 20)
+    Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+  ++status_->ErrorCount;
+  std::string text = "Write Data Error, at: " + rowText + "\r\n";
+  for (int i = 0; i < fieldCount_ && i < static_cast<int>(values.size()); ++i) {
+    const std::string& value = values[i];
+    text += "Col: " + std::to_string(i) + "  Value: " + Trim(value) + "  Length: " + std::to_string(value.size()) +
+            "\r\n";
+  }
+  RecordRowFailure(text, message);
+}
+
+bool TGridDataConverter::OnRowOutcome(const std::string* error) {
+  if (pending_.empty()) return !ErrorLimitExceeded();
+  PendingRow row = std::move(pending_.front());
+  pending_.pop_front();
+  settledRow_ = row.index;
+  if (error) {
+    RecordWriteFailure(row.rowText, row.values, *error);
+    // The values kept for the row are the reader's file values, which are its values as well.
+    if (badFile_) badFile_->AddRow(row.values, row.nulls);
+  }
+  status_->ConvertedRows = std::max(settledRow_ - status_->ErrorCount, 0);
+  if (!ErrorLimitExceeded()) return true;
+  // Row by row, the loop would have stopped before the next row; when that row was read already,
+  // the stop happens now, and the rows after it are never written.
+  if (!pending_.empty()) ReportErrorLimit();
+  pending_.clear();
+  return false;
+}
+
+bool TGridDataConverter::SettlePending() {
+  if (!deferring_ || pending_.empty()) return true;
+  writer_->FlushRows();
+  if (!ErrorLimitExceeded()) return true;
+  // The row being converted comes after the one that reached the limit.
+  ReportErrorLimit();
+  return false;
+}
+
+void TGridDataConverter::AfterRowLoop() {
+  if (!deferring_) return;
+  writer_->FlushRows();
+  status_->ConvertedRows = std::max(settledRow_ - status_->ErrorCount, 0);
+  // The loop may have ended before the limit was known to be reached; a row-by-row run would
+  // still have said so when another row followed.
+  if (ErrorLimitExceeded() && !IsStopped() && reader_->HasData()) ReportErrorLimit();
+}
+
 void TGridDataConverter::ConvertOneRecord() {
+  // A row that fails before reaching the writer: rows a batching writer holds come first.
+  auto syncFailure = [this]() {
+    if (!SettlePending()) return false;
+    if (deferring_) settledRow_ = reader_->GetRowIndex();
+    return true;
+  };
   auto writeFailure = [this](const std::string& message) {
-    const std::string rowText = reader_->GetRowText();
-    const int before = status_->ErrorCount;
-    if (before < 20)
-      Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + rowText + ": " + message);
-    else if (before == 20)
-      Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
-    ++status_->ErrorCount;
-    std::string text = "Write Data Error, at: " + rowText + "\r\n";
-    for (int i = 0; i < fieldCount_; ++i) {
-      const std::string& value = values_[i];
-      text += "Col: " + std::to_string(i) + "  Value: " + Trim(value) + "  Length: " + std::to_string(value.size()) +
-              "\r\n";
-    }
-    RecordRowFailure(text, message);
+    RecordWriteFailure(reader_->GetRowText(), values_, message);
     if (badFile_) badFile_->AddRow();
   };
 
@@ -200,7 +263,7 @@ void TGridDataConverter::ConvertOneRecord() {
   try {
     writer_->BeginRow();
   } catch (const std::exception& e) {
-    writeFailure(e.what());
+    if (syncFailure()) writeFailure(e.what());
     return;
   }
   for (int i = 0; i < fieldCount_; ++i) {
@@ -208,6 +271,7 @@ void TGridDataConverter::ConvertOneRecord() {
       values_[i] = reader_->GetValueForFile(i);
       nulls_[i] = reader_->IsNull(i) ? 1 : 0;
     } catch (const std::exception& e) {
+      if (!syncFailure()) return;
       Log()->Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
       ++status_->ErrorCount;
       RecordRowFailure("Read Data Error, at: " + reader_->GetRowText(), e.what());
@@ -217,6 +281,7 @@ void TGridDataConverter::ConvertOneRecord() {
       // The reader's NULL reaches the writer as NULL, never as an empty text.
       writer_->SetValue(i, values_[i], nulls_[i] != 0);
     } catch (const std::exception& e) {
+      if (!syncFailure()) return;
       Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
       ++status_->ErrorCount;
       std::string name;
@@ -231,6 +296,17 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
   }
+  if (deferring_) {
+    // The outcome comes later, through OnRowOutcome; what WriteRow raises fails the item.
+    PendingRow row;
+    row.index = reader_->GetRowIndex();
+    row.rowText = reader_->GetRowText();
+    row.values = values_;
+    row.nulls = nulls_;
+    pending_.push_back(std::move(row));
+    writer_->WriteRow();
+    return;
+  }
   try {
     writer_->WriteRow();
   } catch (const std::exception& e) {
@@ -238,12 +314,26 @@ void TGridDataConverter::ConvertOneRecord() {
   }
 }
 
-void TGridDataConverter::EndWriter() {
+void TGridDataConverter::EndWriter(bool abort) {
   TDataWriter* writer = openWriter_;
   // Forgotten first: a failing EndWrite is not tried again by Finalize.
   openWriter_ = nullptr;
   sharedWriter_ = nullptr;
-  writer->EndWrite();
+  if (!abort) {
+    writer->EndWrite();
+    return;
+  }
+  if (deferring_ && !pending_.empty()) {
+    // Rows read before the failure are written as row by row would have written them, when
+    // the target still takes them.
+    try {
+      writer->FlushRows();
+    } catch (const std::exception& e) {
+      Log()->Debug(std::string("TGridDataConverter.Finalize DataWriter.FlushRows: ") + e.what());
+    }
+    pending_.clear();
+  }
+  if (writer->AbortWrite()) status_->ConvertedRows = 0;
 }
 
 void TGridDataConverter::FinishOpenWriter() {
@@ -284,10 +374,10 @@ void TGridDataConverter::FinishBadFileAfterFailure() {
 
 void TGridDataConverter::Finalize() {
   if (openWriter_ && MustEndWrite()) {
-    // An item that failed after its writer began: what was written is kept and the writer freed
-    // for the next item.
+    // An item that failed after its writer began: what was written is kept (unless the writer
+    // commits only at its end) and the writer freed for the next item.
     try {
-      EndWriter();
+      EndWriter(true);
     } catch (const std::exception& e) {
       Log()->Error(std::string("TGridDataConverter.Finalize DataWriter.EndWrite: ") + e.what());
     }

@@ -3,6 +3,7 @@
 // abstract loop owns the status and the stop rules; TGridDataConverter moves the rows of the
 // session's current item from its reader into its writer.
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,14 +54,22 @@ protected:
   virtual bool IsTotalUnknown() { return status_->TotalRows == -1; }
   virtual void CalcTotalRows() = 0;
   virtual int GetRowIndex() = 0;
+  // The last row whose outcome is known (rows a batching writer still holds are not).
+  virtual int SettledRowIndex() { return GetRowIndex(); }
+  // After the row loop, before EndConvert.
+  virtual void AfterRowLoop() {}
 
   bool LoopMustStop();
+  bool ErrorLimitExceeded() const { return maxErrorCount_ > 0 && status_->ErrorCount > maxErrorCount_; }
+  // The stop message of the error limit (once per item).
+  void ReportErrorLimit();
 
   std::unique_ptr<TConvertStatus> status_;
   std::atomic<bool> stopped_{false};
   int maxErrorCount_ = 0;  // 0: unlimited
   int loggedErrors_ = 0;
   int rowsHandled_ = 0;
+  bool limitReported_ = false;
   std::string step_;
 
 private:
@@ -95,12 +104,28 @@ protected:
   bool IsTotalUnknown() override;
   void CalcTotalRows() override;
   int GetRowIndex() override;
+  int SettledRowIndex() override;
+  void AfterRowLoop() override;
 
 private:
+  // A row handed to a batching writer, kept until its outcome is known.
+  struct PendingRow {
+    int index = 0;
+    std::string rowText;
+    std::vector<std::string> values;
+    std::vector<char> nulls;
+  };
+  bool OnRowOutcome(const std::string* error);
+  // Settles the rows a batching writer holds; false when the error limit ended the item's rows.
+  bool SettlePending();
+  // The "Write Data Error" of a row: counted, logged, LastError, OnError.
+  void RecordWriteFailure(const std::string& rowText, const std::vector<std::string>& values,
+                          const std::string& message);
   bool SharedTarget() const;
   bool MustBeginWrite() const;
   bool MustEndWrite() const;
-  void EndWriter();
+  // abort: the item failed; a writer that commits only at its end drops what it wrote.
+  void EndWriter(bool abort = false);
   // A row that failed: LastError, OnError, and the message in the error log for the first five.
   void RecordRowFailure(const std::string& text, const std::string& message);
   // A failure of StartConvert or EndConvert.
@@ -118,6 +143,9 @@ private:
   // The writer begun and not yet ended (this item's, or the one a batch of items shares).
   TDataWriter* openWriter_ = nullptr;
   TDataWriter* sharedWriter_ = nullptr;
+  bool deferring_ = false;
+  std::deque<PendingRow> pending_;
+  int settledRow_ = 0;
 };
 
 }  // namespace pelmora

@@ -1,6 +1,7 @@
 #pragma once
 // The writer protocol shared by the database writers and the file writers: BeginWrite, then per
 // row BeginRow, SetValue for every column, WriteRow; then EndWrite.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,23 @@ public:
   virtual void InitBySourceTableStruct(TTableStruct* sourceStruct) { (void)sourceStruct; }
   virtual bool NeedsSourceSample() const { return false; }
   virtual void ReadSourceSample(const TWriterSampleRows& sampleRows) { (void)sampleRows; }
+
+  // A writer that sends rows in batches learns a row's outcome after later rows reached it. Such
+  // a writer (DefersRows, known after BeginWrite) only queues a row in WriteRow and reports every
+  // queued row's outcome, in row order, through the handler: nullptr for a row written, else the
+  // row's error as WriteRow would have raised it. The handler returns false to end the write: the
+  // queued rows after that row are dropped unwritten. FlushRows settles every queued row now.
+  // What WriteRow or FlushRows of such a writer raise is no row's failure: it fails the item.
+  using TRowOutcomeHandler = std::function<bool(const std::string* error)>;
+  virtual bool DefersRows() const { return false; }
+  virtual void SetRowOutcomeHandler(TRowOutcomeHandler handler) { (void)handler; }
+  virtual void FlushRows() {}
+  // Ends a write that its item could not finish. Returns true when the rows written so far were
+  // rolled back (a write that commits only at its end), false when they stay.
+  virtual bool AbortWrite() {
+    EndWrite();
+    return false;
+  }
 };
 
 }  // namespace pelmora

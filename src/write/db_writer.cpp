@@ -1,12 +1,15 @@
 #include "write/db_writer.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "db/db_kind.h"
 #include "db/dialect_helper.h"
 #include "db/field_kind_class.h"
 #include "log/log.h"
+#include "platform/ini_file.h"
 #include "parse/number_format.h"
 #include "platform/error.h"
 #include "platform/strings.h"
@@ -34,7 +37,8 @@ std::mutex& ExecutorRegistryLock() {
 
 std::map<std::string, TWriteExecutorFactory, TextLess>& ExecutorRegistry() {
   static std::map<std::string, TWriteExecutorFactory, TextLess> registry{
-      {"one_by_one", [] { return std::unique_ptr<TDBWriteExecutor>(new TOneByOneExecutor()); }}};
+      {"one_by_one", [] { return std::unique_ptr<TDBWriteExecutor>(new TOneByOneExecutor()); }},
+      {"bulk", [] { return std::unique_ptr<TDBWriteExecutor>(new TBulkExecutor()); }}};
   return registry;
 }
 
@@ -230,8 +234,20 @@ void TOneByOneExecutor::SetValue(int rowIndex, int columnIndex, const std::strin
 
 void TOneByOneExecutor::ExecuteRow(int rowIndex) {
   rowIndex_ = rowIndex;
+  TUniConnection* connection = query_->Connection();
   try {
-    query_->Execute();
+    if (inWriteTransaction_) connection->ExecSQL("SAVEPOINT pelmora_row");
+    try {
+      query_->Execute();
+    } catch (const std::exception&) {
+      // The row's own failure must not end the write's transaction.
+      if (inWriteTransaction_ && !connection->Lost()) {
+        connection->ExecSQL("ROLLBACK TO SAVEPOINT pelmora_row");
+        connection->ExecSQL("RELEASE SAVEPOINT pelmora_row");
+      }
+      throw;
+    }
+    if (inWriteTransaction_) connection->ExecSQL("RELEASE SAVEPOINT pelmora_row");
     if (useTransaction_ && (rowIndex + 1) % commitCount_ == 0) {
       query_->Connection()->Commit();
       query_->Connection()->StartTransaction();
@@ -252,6 +268,385 @@ void TOneByOneExecutor::Finish() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Bulk strategy
+
+namespace {
+
+// A connection error is no row's failure: every later row would fail the same way.
+bool IsConnectionError(const std::exception& e, TUniConnection* connection) {
+  if (connection && connection->Lost()) return true;
+  auto* db = dynamic_cast<const EDatabaseError*>(&e);
+  return db && db->SqlState().rfind("08", 0) == 0;
+}
+
+}  // namespace
+
+TBulkExecutor::TBulkExecutor() = default;
+TBulkExecutor::~TBulkExecutor() = default;
+
+void TBulkExecutor::Prepare() {
+  if (!query_ || !query_->Connection()) throw EPelmoraError("TBulkExecutor.Prepare: no connection.");
+  if (!query_->Connection()->IsPostgreSQL())
+    throw EPelmoraError("The bulk write strategy needs a PostgreSQL target.");
+  rowByRow_.Setup(creator_, fieldNames_);
+  rowByRow_.SetDataSet(query_);
+  rowByRow_.SetInWriteTransaction(inWriteTransaction_);
+  rowByRow_.Prepare();  // builds the statement of the import mode, so the builder is prepared
+  const std::string mode = LowerCase(creator_->GetTableStruct() ? creator_->GetTableStruct()->LoadType : "");
+  useCopy_ = mode != "update" && mode != "upsert" && creator_->HasOnlyPlainValueRefs();
+  copySql_ = useCopy_ ? creator_->GetCopySql() : std::string();
+  copy_ = std::make_unique<TUniCopyIn>(query_->Connection());
+  batch_.clear();
+  batchBytes_ = 0;
+  batchOpen_ = unitOpen_ = ended_ = false;
+  current_.values.assign(creator_->ColumnCount(), std::string());
+  current_.nulls.assign(creator_->ColumnCount(), 0);
+}
+
+bool TBulkExecutor::Lost() const { return query_->Connection()->Lost(); }
+
+void TBulkExecutor::RaiseLost(const std::exception& e) {
+  batch_.clear();
+  batchOpen_ = unitOpen_ = false;
+  throw EDatabaseError(std::string("The connection to the server was lost; rows not yet committed were not written.\n") +
+                       e.what());
+}
+
+void TBulkExecutor::SetValue(int rowIndex, int columnIndex, const std::string& value, bool isNull) {
+  // Bound exactly as row by row, so a value refused there is refused here with the same message.
+  rowByRow_.SetValue(rowIndex, columnIndex, value, isNull);
+  if (columnIndex == 0) currentBytes_ = 0;
+  if (columnIndex >= 0 && columnIndex < static_cast<int>(current_.values.size())) {
+    current_.values[columnIndex] = isNull ? std::string() : value;
+    current_.nulls[columnIndex] = isNull ? 1 : 0;
+    currentBytes_ += value.size();
+  }
+}
+
+void TBulkExecutor::BeginUnit() {
+  query_->Connection()->ExecSQL(inWriteTransaction_ ? "SAVEPOINT pelmora_batch" : "BEGIN");
+  unitOpen_ = true;
+}
+
+bool TBulkExecutor::CommitUnit() {
+  unitOpen_ = false;
+  try {
+    query_->Connection()->ExecSQL(inWriteTransaction_ ? "RELEASE SAVEPOINT pelmora_batch" : "COMMIT");
+    return true;
+  } catch (const std::exception& e) {
+    if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
+    // A refused commit has ended the transaction; inside the write's transaction the savepoint
+    // is gone with the error state, which the rollback clears.
+    if (inWriteTransaction_) {
+      query_->Connection()->ExecSQL("ROLLBACK TO SAVEPOINT pelmora_batch");
+      query_->Connection()->ExecSQL("RELEASE SAVEPOINT pelmora_batch");
+    }
+    return false;
+  }
+}
+
+void TBulkExecutor::RollbackUnit() {
+  if (!unitOpen_) return;
+  unitOpen_ = false;
+  TUniConnection* connection = query_->Connection();
+  if (inWriteTransaction_) {
+    connection->ExecSQL("ROLLBACK TO SAVEPOINT pelmora_batch");
+    connection->ExecSQL("RELEASE SAVEPOINT pelmora_batch");
+  } else {
+    connection->ExecSQL("ROLLBACK");
+  }
+}
+
+void TBulkExecutor::OpenBatch() {
+  BeginUnit();
+  if (useCopy_) {
+    try {
+      copy_->Begin(copySql_);
+    } catch (const std::exception& e) {
+      if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
+      // A target COPY cannot fill (a view with triggers, a rule): the row statement does it.
+      TLog::GetLogger()->Debug(std::string("TBulkExecutor: copy refused, rows go as statements: ") + e.what());
+      RollbackUnit();
+      useCopy_ = false;
+      BeginUnit();
+    }
+  }
+  if (!useCopy_) query_->BeginPipeline();
+  batchOpen_ = true;
+}
+
+void TBulkExecutor::ExecuteRow(int rowIndex) {
+  if (ended_) return;
+  const TBulkBatchLimits limits = BulkBatchLimits();
+  try {
+    if (currentBytes_ > limits.Bytes) {
+      // A row this large would make the batch hold it several times over: it goes alone.
+      FlushThenAlone(rowIndex);
+      return;
+    }
+    if (!batchOpen_) OpenBatch();
+    if (useCopy_) {
+      std::string& line = copy_->Line();
+      line.clear();
+      bool encodable = true;
+      for (int i = 0; i < creator_->ColumnCount() && encodable; ++i) {
+        if (i > 0) line += '\t';
+        TUniParam* param = query_->FindParam(creator_->GetParamName(i));
+        encodable = param && AppendCopyField(line, *param);
+      }
+      if (!encodable) {
+        // A text holding a NUL: the row statement makes the server refuse it with its own words.
+        line.clear();
+        FlushThenAlone(rowIndex);
+        return;
+      }
+      copy_->AddLine();
+    } else {
+      query_->SendPipelined();
+    }
+  } catch (const EDatabaseError& e) {
+    if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
+    throw;
+  }
+  Row row;
+  row.index = rowIndex;
+  row.values = current_.values;
+  row.nulls = current_.nulls;
+  batch_.push_back(std::move(row));
+  batchBytes_ += currentBytes_;
+  if (static_cast<int>(batch_.size()) >= limits.Rows || batchBytes_ >= limits.Bytes) Flush();
+}
+
+void TBulkExecutor::FlushThenAlone(int rowIndex) {
+  current_.index = rowIndex;
+  Flush();
+  if (ended_) return;
+  // Settling the batch may have bound other rows' values.
+  Bind(current_);
+  ExecuteAlone(rowIndex);
+}
+
+bool TBulkExecutor::Report(const std::string* error) {
+  if (!onOutcome_) return true;
+  if (!onOutcome_(error)) ended_ = true;
+  return !ended_;
+}
+
+void TBulkExecutor::Bind(const Row& row) {
+  for (size_t i = 0; i < row.values.size(); ++i)
+    rowByRow_.SetValue(row.index, static_cast<int>(i), row.values[i], row.nulls[i] != 0);
+}
+
+bool TBulkExecutor::ExecuteAlone(int rowIndex) {
+  try {
+    rowByRow_.ExecuteRow(rowIndex);
+  } catch (const std::exception& e) {
+    if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
+    const std::string message = e.what();
+    return Report(&message);
+  }
+  return Report(nullptr);
+}
+
+int TBulkExecutor::RunPipelined(size_t from, size_t to, bool& commitFailed) {
+  commitFailed = false;
+  BeginUnit();
+  query_->BeginPipeline();
+  std::optional<EDatabaseError> error;
+  int failed = -1;
+  try {
+    for (size_t i = from; i < to; ++i) {
+      Bind(batch_[i]);
+      query_->SendPipelined();
+    }
+    failed = query_->EndPipeline(error);
+  } catch (const std::exception& e) {
+    query_->AbortPipeline();
+    if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
+    throw;
+  }
+  if (failed >= 0) {
+    RollbackUnit();
+    return static_cast<int>(from) + failed;
+  }
+  if (!CommitUnit()) commitFailed = true;
+  return -1;
+}
+
+void TBulkExecutor::Isolate(size_t from, int knownFailure) {
+  const size_t n = batch_.size();
+  // A deferred check refused a commit: which row did it cannot be told, so these rows go alone,
+  // each in its own transaction (or savepoint), as row by row.
+  auto eachAlone = [this](size_t begin, size_t end) {
+    for (size_t i = begin; i < end && !ended_; ++i) {
+      Bind(batch_[i]);
+      ExecuteAlone(batch_[i].index);
+    }
+  };
+  size_t s = from;
+  int k = knownFailure;
+  while (s < n && !ended_) {
+    bool commitFailed = false;
+    if (k < 0) {
+      k = RunPipelined(s, n, commitFailed);
+      if (commitFailed) return eachAlone(s, n);
+      if (k < 0) {
+        for (size_t i = s; i < n; ++i) Report(nullptr);
+        return;
+      }
+    }
+    const size_t failing = static_cast<size_t>(k);
+    if (failing > s) {
+      const int again = RunPipelined(s, failing, commitFailed);
+      if (commitFailed) {
+        eachAlone(s, failing);
+      } else if (again >= 0) {
+        // The rows before the failing one did not all go through on their own: look again.
+        k = again;
+        continue;
+      } else {
+        for (size_t i = s; i < failing; ++i) Report(nullptr);
+      }
+    }
+    if (ended_) return;
+    Bind(batch_[failing]);
+    ExecuteAlone(batch_[failing].index);
+    s = failing + 1;
+    k = -1;
+  }
+}
+
+void TBulkExecutor::Flush() {
+  if (!batchOpen_) return;
+  batchOpen_ = false;
+  bool failed = false;
+  int knownFailure = -1;
+  try {
+    if (useCopy_) {
+      try {
+        copy_->End();
+      } catch (const EDatabaseError& e) {
+        if (IsConnectionError(e, query_->Connection())) throw;
+        failed = true;
+      }
+    } else {
+      std::optional<EDatabaseError> error;
+      knownFailure = query_->EndPipeline(error);
+      failed = knownFailure >= 0;
+    }
+    if (failed) RollbackUnit();
+  } catch (const std::exception& e) {
+    if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
+    throw;
+  }
+  if (!failed && CommitUnit()) {
+    for (size_t i = 0; i < batch_.size(); ++i) Report(nullptr);
+  } else if (!failed) {
+    // The commit was refused: nothing of the batch is stored.
+    Isolate(0, -1);
+  } else {
+    Isolate(0, knownFailure);
+  }
+  batch_.clear();
+  batchBytes_ = 0;
+}
+
+void TBulkExecutor::Finish() {
+  Flush();
+  rowByRow_.Finish();
+  copy_.reset();
+}
+
+void TBulkExecutor::Abort() {
+  batch_.clear();
+  batchOpen_ = false;
+  if (copy_) copy_->Cancel();
+  query_->AbortPipeline();
+  try {
+    if (!Lost()) RollbackUnit();
+  } catch (const std::exception&) {
+  }
+  unitOpen_ = false;
+  try {
+    rowByRow_.Finish();
+  } catch (const std::exception&) {
+  }
+  copy_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+namespace {
+
+std::mutex gWriteSettingsLock;
+std::optional<TBulkBatchLimits> gBatchLimits;
+bool gBatchLimitsSet = false;
+std::optional<std::string> gConfiguredStrategy;
+std::string gStrategyOverride;
+
+std::string ConfigFile() { return AppDataDir("Pelmora") + "config.ini"; }
+
+std::string CheckedStrategyName(const std::string& name) {
+  const std::string trimmed = Trim(name);
+  if (trimmed.empty()) return {};
+  if (SameText(trimmed, "one_by_one")) return "one_by_one";
+  if (SameText(trimmed, "bulk")) return "bulk";
+  throw EPelmoraError("Unknown write strategy: " + trimmed + " (one_by_one or bulk)");
+}
+
+}  // namespace
+
+TBulkBatchLimits BulkBatchLimits() {
+  std::lock_guard<std::mutex> lock(gWriteSettingsLock);
+  if (!gBatchLimits) {
+    TBulkBatchLimits limits;
+    if (std::filesystem::exists(ConfigFile())) {
+      TIniFile ini(ConfigFile());
+      const int rows = ini.ReadInteger("DBImport", "BulkBatchRows", limits.Rows);
+      const int bytes = ini.ReadInteger("DBImport", "BulkBatchBytes", static_cast<int>(limits.Bytes));
+      if (rows > 0) limits.Rows = rows;
+      if (bytes > 0) limits.Bytes = static_cast<size_t>(bytes);
+    }
+    gBatchLimits = limits;
+  }
+  return *gBatchLimits;
+}
+
+void SetBulkBatchLimits(const TBulkBatchLimits& limits) {
+  std::lock_guard<std::mutex> lock(gWriteSettingsLock);
+  gBatchLimits = limits;
+  gBatchLimitsSet = true;
+}
+
+std::string ChosenWriteStrategy() {
+  std::string configured;
+  {
+    std::lock_guard<std::mutex> lock(gWriteSettingsLock);
+    if (!gStrategyOverride.empty()) return gStrategyOverride;
+    if (!gConfiguredStrategy) {
+      std::string text;
+      if (std::filesystem::exists(ConfigFile())) text = TIniFile(ConfigFile()).ReadString("DBImport", "WriteStrategy", "");
+      gConfiguredStrategy = text;
+    }
+    configured = *gConfiguredStrategy;
+  }
+  return CheckedStrategyName(configured);
+}
+
+void SetWriteStrategyOverride(const std::string& name) {
+  const std::string checked = CheckedStrategyName(name);
+  std::lock_guard<std::mutex> lock(gWriteSettingsLock);
+  gStrategyOverride = checked;
+}
+
+void ReloadWriteSettings() {
+  std::lock_guard<std::mutex> lock(gWriteSettingsLock);
+  gConfiguredStrategy.reset();
+  if (!gBatchLimitsSet) gBatchLimits.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
 
 TUniDBWriter::TUniDBWriter() : query_(std::make_unique<TUniQuery>()) {}
 TUniDBWriter::~TUniDBWriter() = default;
@@ -262,13 +657,22 @@ TUniConnection* TUniDBWriter::GetConnection() const { return query_->Connection(
 
 void TUniDBWriter::EmptyTable() {
   const std::string truncateSql = creator_->GetTruncateSql();
+  TUniConnection* connection = query_->Connection();
   try {
+    // Inside the write's transaction a failed statement would end it: the attempt gets a
+    // savepoint of its own.
+    if (writeTransaction_) connection->ExecSQL("SAVEPOINT pelmora_empty");
     query_->SetSQL(truncateSql);
     query_->Execute();
+    if (writeTransaction_) connection->ExecSQL("RELEASE SAVEPOINT pelmora_empty");
     return;
   } catch (const std::exception&) {
     // A table that cannot be truncated (referenced by a foreign key, no TRUNCATE in the
     // dialect, no privilege) is emptied row by row instead.
+    if (writeTransaction_ && !connection->Lost()) {
+      connection->ExecSQL("ROLLBACK TO SAVEPOINT pelmora_empty");
+      connection->ExecSQL("RELEASE SAVEPOINT pelmora_empty");
+    }
   }
   const std::string deleteSql = creator_->GetDeleteSql();
   try {
@@ -279,6 +683,19 @@ void TUniDBWriter::EmptyTable() {
   }
 }
 
+bool TUniDBWriter::RollbackWriteTransaction() {
+  if (!writeTransaction_) return false;
+  writeTransaction_ = false;
+  TUniConnection* connection = query_->Connection();
+  try {
+    // A lost connection has taken the transaction with it.
+    if (connection && !connection->Lost()) connection->Rollback();
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Debug(std::string("TUniDBWriter rollback: ") + e.what());
+  }
+  return true;
+}
+
 void TUniDBWriter::BeginWrite() {
   rowCount_ = 0;
   skip_ = false;
@@ -286,13 +703,33 @@ void TUniDBWriter::BeginWrite() {
   if (!query_->Connection()) throw EPelmoraError("TUniDBWriter.BeginWrite: no connection.");
   BeforeEmpty();
   if (skip_) return;
-  if (LowerCase(tableStruct_->LoadType) == "replace") EmptyTable();
-  AfterEmpty();
-  ChooseStrategy();
-  strategy_ = CreateWriteExecutor(strategyName_);
-  strategy_->Setup(creator_.get(), GetFieldNames());
-  strategy_->SetDataSet(query_.get());
-  strategy_->Prepare();
+  const bool replace = LowerCase(tableStruct_->LoadType) == "replace";
+  TUniConnection* connection = query_->Connection();
+  writeTransaction_ = false;
+  if (replace && ReplaceInOneTransaction()) {
+    // The old rows stay until the new ones are committed; TRUNCATE's lock makes another writer
+    // of the table wait for this one.
+    connection->StartTransaction();
+    writeTransaction_ = true;
+  }
+  try {
+    if (replace) EmptyTable();
+    AfterEmpty();
+    ChooseStrategy();
+    strategy_ = CreateWriteExecutor(strategyName_);
+    strategy_->Setup(creator_.get(), GetFieldNames());
+    strategy_->SetDataSet(query_.get());
+    strategy_->SetInWriteTransaction(writeTransaction_);
+    strategy_->SetRowOutcomeHandler(onOutcome_);
+    strategy_->Prepare();
+  } catch (const std::exception&) {
+    strategy_.reset();
+    RollbackWriteTransaction();
+    throw;
+  }
+  const std::string line = "Write strategy: " + strategy_->Description() + ", " + GetDescription();
+  TLog::GetLogger()->Debug(line);
+  TLog::GetLogger("cmdline")->Info(line);
 }
 
 void TUniDBWriter::SetValue(int columnIndex, const std::string& value, bool isNull) {
@@ -309,11 +746,49 @@ void TUniDBWriter::WriteRow() {
 }
 
 void TUniDBWriter::EndWrite() {
+  TUniConnection* connection = query_->Connection();
   if (strategy_) {
     std::unique_ptr<TDBWriteExecutor> strategy = std::move(strategy_);
-    strategy->Finish();
+    try {
+      strategy->Finish();
+    } catch (const std::exception&) {
+      RollbackWriteTransaction();
+      throw;
+    }
+  }
+  if (writeTransaction_) {
+    writeTransaction_ = false;
+    connection->Commit();
   }
   AfterEndWrite();
+}
+
+void TUniDBWriter::SetRowOutcomeHandler(TRowOutcomeHandler handler) {
+  onOutcome_ = std::move(handler);
+  if (strategy_) strategy_->SetRowOutcomeHandler(onOutcome_);
+}
+
+void TUniDBWriter::FlushRows() {
+  if (strategy_) strategy_->Flush();
+}
+
+bool TUniDBWriter::AbortWrite() {
+  if (strategy_) {
+    std::unique_ptr<TDBWriteExecutor> strategy = std::move(strategy_);
+    try {
+      strategy->Abort();
+    } catch (const std::exception& e) {
+      TLog::GetLogger()->Debug(std::string("TUniDBWriter.AbortWrite: ") + e.what());
+    }
+  }
+  const bool rolledBack = RollbackWriteTransaction();
+  AfterEndWrite();
+  return rolledBack;
+}
+
+void TPostgresWriter::ChooseStrategy() {
+  const std::string chosen = ChosenWriteStrategy();
+  strategyName_ = chosen.empty() ? "bulk" : chosen;
 }
 
 std::string TUniDBWriter::GetDescription() const {

@@ -14,6 +14,7 @@ namespace pelmora {
 
 class TDBHelper;
 class TUniConnection;
+class TUniCopyIn;
 class TUniParam;
 class TUniQuery;
 
@@ -51,11 +52,24 @@ public:
   virtual void ExecuteRow(int rowIndex) = 0;
   virtual void SetValue(int rowIndex, int columnIndex, const std::string& value, bool isNull) = 0;
   virtual void SetDataSet(TUniQuery* query) { query_ = query; }
+  // Set by the writer when the whole write runs in one transaction of its own: a failing row then
+  // rolls back to a savepoint of its own instead of ending that transaction.
+  void SetInWriteTransaction(bool value) { inWriteTransaction_ = value; }
+  // Rows sent in batches: see TDataWriter::DefersRows.
+  virtual bool DefersRows() const { return false; }
+  void SetRowOutcomeHandler(TDataWriter::TRowOutcomeHandler handler) { onOutcome_ = std::move(handler); }
+  virtual void Flush() {}
+  // Ends the write after a failure of its item: rows not settled yet are dropped.
+  virtual void Abort() { Finish(); }
+  // The strategy's name with the way it sends rows, for the log.
+  virtual std::string Description() const = 0;
 
 protected:
   TUniQuery* query_ = nullptr;      // the writer's
   TSqlCreator* creator_ = nullptr;  // the writer's
   std::vector<std::string> fieldNames_;
+  bool inWriteTransaction_ = false;
+  TDataWriter::TRowOutcomeHandler onOutcome_;
 };
 
 // Strategies by name, so that a writer's ChooseStrategy picks one among several.
@@ -74,6 +88,7 @@ public:
   void Finish() override;
   void ExecuteRow(int rowIndex) override;
   void SetValue(int rowIndex, int columnIndex, const std::string& value, bool isNull) override;
+  std::string Description() const override { return "one_by_one"; }
 
   int CommitCount() const { return commitCount_; }
   bool UseUnicode() const { return unicode_; }
@@ -95,6 +110,83 @@ private:
   std::unique_ptr<TDBHelper> helper_;
 };
 
+// Batches: rows are bound exactly as row by row, then sent many at a time, each batch in a
+// transaction of its own (or under a savepoint inside the write's transaction). Inserts whose
+// values need no conversion call travel by COPY, every other statement as pipelined executions of
+// the row statement. A batch that fails is rolled back and its rows are written again so that
+// each row ends as it would row by row: the rows before the failing one in one piece, the failing
+// row alone through the row-by-row statement (its error is the row's), then the rest.
+class TBulkExecutor : public TDBWriteExecutor {
+public:
+  TBulkExecutor();
+  ~TBulkExecutor() override;
+
+  void Prepare() override;
+  void Finish() override;
+  void ExecuteRow(int rowIndex) override;
+  void SetValue(int rowIndex, int columnIndex, const std::string& value, bool isNull) override;
+  bool DefersRows() const override { return true; }
+  void Flush() override;
+  void Abort() override;
+  std::string Description() const override { return useCopy_ ? "bulk (copy)" : "bulk (pipeline)"; }
+  bool UsesCopy() const { return useCopy_; }
+
+private:
+  struct Row {
+    int index = 0;
+    std::vector<std::string> values;
+    std::vector<char> nulls;
+  };
+  void OpenBatch();
+  void BeginUnit();
+  // False when the commit failed with the connection still up (a deferred check refused it).
+  bool CommitUnit();
+  void RollbackUnit();
+  void Bind(const Row& row);
+  // Sends rows [from, to) as pipelined executions in one unit; the index of the first failing
+  // row, or -1 when all were written and committed. commitFailed: the unit's commit was refused.
+  int RunPipelined(size_t from, size_t to, bool& commitFailed);
+  // The row through the row-by-row statement, its outcome reported. False: the write must end.
+  bool ExecuteAlone(int rowIndex);
+  // Settles the batch, then writes the current row alone.
+  void FlushThenAlone(int rowIndex);
+  // Settles the failed batch's rows from position from on; knownFailure is the position of a row
+  // known to fail after the rows before it, -1 when unknown.
+  void Isolate(size_t from, int knownFailure);
+  bool Report(const std::string* error);
+  [[noreturn]] void RaiseLost(const std::exception& e);
+  bool Lost() const;
+
+  TOneByOneExecutor rowByRow_;
+  std::vector<Row> batch_;
+  Row current_;
+  size_t currentBytes_ = 0;
+  size_t batchBytes_ = 0;
+  bool useCopy_ = false;
+  bool batchOpen_ = false;
+  bool unitOpen_ = false;
+  bool ended_ = false;  // the outcome handler ended the write
+  std::string copySql_;
+  std::unique_ptr<TUniCopyIn> copy_;
+};
+
+// Rows and bytes of source values that make one batch of the bulk strategy. A row larger than
+// the byte limit goes alone, through the row-by-row statement, so that no batch holds more.
+struct TBulkBatchLimits {
+  int Rows = 20000;
+  size_t Bytes = 8u << 20;
+};
+// config.ini [DBImport] "BulkBatchRows" and "BulkBatchBytes" over the defaults, unless set here.
+TBulkBatchLimits BulkBatchLimits();
+void SetBulkBatchLimits(const TBulkBatchLimits& limits);
+// The write strategy the user chose: the command line's "write_strategy" (set here), else
+// config.ini [DBImport] "WriteStrategy"; empty lets each writer choose. Raises "Unknown write
+// strategy: " + name for a name that is not a strategy.
+std::string ChosenWriteStrategy();
+void SetWriteStrategyOverride(const std::string& name);
+// Forgets what was read from config.ini (tests that rewrite it).
+void ReloadWriteSettings();
+
 class TUniDBWriter : public TDBWriter {
 public:
   using TDataWriter::SetValue;
@@ -111,6 +203,10 @@ public:
   void SetValue(int columnIndex, const std::string& value, bool isNull) override;
   void WriteRow() override;
   std::string GetDescription() const override;
+  bool DefersRows() const override { return strategy_ && strategy_->DefersRows(); }
+  void SetRowOutcomeHandler(TRowOutcomeHandler handler) override;
+  void FlushRows() override;
+  bool AbortWrite() override;
 
   int RowCount() const { return rowCount_; }
   const std::string& StrategyName() const { return strategyName_; }
@@ -121,20 +217,29 @@ protected:
   virtual void BeforeEmpty() {}
   virtual void AfterEmpty() {}
   virtual void AfterEndWrite() {}
+  // True when "Replace" empties the table and loads the rows in one transaction, so that the old
+  // rows stay until the new ones are committed.
+  virtual bool ReplaceInOneTransaction() const { return false; }
 
   std::unique_ptr<TUniQuery> query_;
   std::unique_ptr<TDBWriteExecutor> strategy_;
   int rowCount_ = 0;
   bool skip_ = false;
   std::string strategyName_;
+  TRowOutcomeHandler onOutcome_;
 
 private:
   void EmptyTable();
+  // Rolls back the transaction this write opened; true when there was one.
+  bool RollbackWriteTransaction();
+  bool writeTransaction_ = false;  // this write opened the transaction it runs in
 };
 
 class TPostgresWriter : public TUniDBWriter {
 protected:
-  void ChooseStrategy() override { strategyName_ = "one_by_one"; }
+  // Batches unless the user chose row by row.
+  void ChooseStrategy() override;
+  bool ReplaceInOneTransaction() const override { return true; }
 };
 
 class TSqliteWriter : public TUniDBWriter {

@@ -337,11 +337,29 @@ void TBadFileCreator::Open() {
 
 void TBadFileCreator::AddRow() {
   if (!reader_) return;
+  std::vector<std::string> values(columnCount_);
+  std::vector<char> nulls(columnCount_, 0);
+  try {
+    for (int i = 0; i < columnCount_; ++i) {
+      values[i] = reader_->GetValue(i);
+      nulls[i] = reader_->IsNull(i) ? 1 : 0;
+    }
+  } catch (const std::exception& e) {
+    Fail("Write bad file error: ", e.what());
+  }
+  AddRow(values, nulls);
+}
+
+void TBadFileCreator::AddRow(const std::vector<std::string>& values, const std::vector<char>& nulls) {
+  if (!reader_) return;
   if (failed_) throw EPelmoraError("Write bad file error: the file failed before");
   if (!fileOpen_) Open();
   try {
     writer_->BeginRow();
-    for (int i = 0; i < columnCount_; ++i) writer_->SetValue(i, reader_->GetValue(i), reader_->IsNull(i));
+    for (int i = 0; i < columnCount_; ++i) {
+      const bool isNull = i < static_cast<int>(nulls.size()) && nulls[i] != 0;
+      writer_->SetValue(i, i < static_cast<int>(values.size()) ? values[i] : std::string(), isNull);
+    }
     writer_->WriteRow();
     // Each row on disk before the run goes on: a full disk fails this row, not a later close.
     writer_->Flush();

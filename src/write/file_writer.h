@@ -143,6 +143,8 @@ public:
   void StartCreate();
   // Adds the reader's current row; the row is on disk when this returns.
   void AddRow();
+  // Adds a row read earlier: its values as the reader gave them (a NULL flagged in nulls).
+  void AddRow(const std::vector<std::string>& values, const std::vector<char>& nulls);
   // Closes the file; an empty file this item created is removed. Raises when closing fails
   // (unless an earlier failure of the file was raised already).
   void Finish();

@@ -263,6 +263,19 @@ std::string TSqlCreator::GetInsertSql() const {
          JoinStrings(quoted, ",") + ") \r\n  values (" + JoinStrings(ValueRefs, ",") + ") ";
 }
 
+std::string TSqlCreator::GetCopySql() const {
+  std::vector<std::string> quoted;
+  for (const auto& c : TargetColumns()) quoted.push_back(helper_->QuoteName(c));
+  return "copy " + helper_->QualifiedName(tableStruct_->Schema, tableStruct_->Table) + " (" +
+         JoinStrings(quoted, ",") + ") from stdin";
+}
+
+bool TSqlCreator::HasOnlyPlainValueRefs() const {
+  for (size_t i = 0; i < ValueRefs.size(); ++i)
+    if (i >= ParamNames.size() || ValueRefs[i] != ":" + ParamNames[i]) return false;
+  return true;
+}
+
 int TSqlCreator::KeyIndex() const {
   const auto& cols = TargetColumns();
   for (size_t i = 0; i < cols.size(); ++i)

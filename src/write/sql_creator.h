@@ -37,6 +37,11 @@ public:
   std::string GetInsertSql() const;
   std::string GetUpdateSql() const;
   std::string GetUpsertSql() const;
+  // COPY of the target columns from the client, in column order (text format).
+  std::string GetCopySql() const;
+  // True when every value expression is the bare parameter (no conversion call around it), so
+  // a value can reach its column without the statement.
+  bool HasOnlyPlainValueRefs() const;
 
   const std::vector<std::string>& TargetColumns() const;
   int ColumnCount() const;

@@ -214,12 +214,22 @@ TEST_F(PgWriterTest, BeginWriteWithoutFieldsFailsAndStrategyIsChosenByName) {
   auto* writer = dynamic_cast<TUniDBWriter*>(dest.GetDataWriter());
   ASSERT_NE(writer, nullptr);
   writer->BeginWrite();
+  EXPECT_EQ(writer->StrategyName(), "bulk");
+  EXPECT_NE(dynamic_cast<TBulkExecutor*>(writer->Strategy()), nullptr);
+  EXPECT_TRUE(writer->DefersRows());
+  writer->EndWrite();
+  // The user's choice wins over the writer's.
+  SetWriteStrategyOverride("one_by_one");
+  writer->BeginWrite();
+  SetWriteStrategyOverride("");
   EXPECT_EQ(writer->StrategyName(), "one_by_one");
   EXPECT_NE(dynamic_cast<TOneByOneExecutor*>(writer->Strategy()), nullptr);
+  EXPECT_FALSE(writer->DefersRows());
   // Text and bytea are large-object kinds; the statement is still parsed once for all rows.
   EXPECT_TRUE(writer->Query()->Prepared());
   writer->EndWrite();
   EXPECT_FALSE(writer->Query()->Prepared());
+  EXPECT_THROW(SetWriteStrategyOverride("fast"), EPelmoraError);
 
   TPostgresWriter bare;
   TTableStruct empty;

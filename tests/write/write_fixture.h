@@ -48,19 +48,31 @@ inline std::vector<std::string> WriteRows(TDBObjectFactory& factory, const std::
   dest.PrepareConvert();
   TDataWriter* writer = dest.GetDataWriter();
   std::vector<std::string> errors;
+  // A batching writer tells a row's outcome later, in row order.
+  std::vector<size_t> waiting;
+  size_t next = 0;
+  writer->SetRowOutcomeHandler([&](const std::string* error) {
+    if (next < waiting.size() && error) errors[waiting[next]] = *error;
+    ++next;
+    return true;
+  });
   writer->BeginWrite();
+  const bool deferred = writer->DefersRows();
   for (const Row& row : rows) {
+    errors.emplace_back();
     try {
       writer->BeginRow();
       for (size_t i = 0; i < row.size(); ++i)
         writer->SetValue(static_cast<int>(i), row[i].value_or(""), !row[i].has_value());
+      if (deferred) waiting.push_back(errors.size() - 1);
       writer->WriteRow();
-      errors.emplace_back();
     } catch (const std::exception& e) {
-      errors.emplace_back(e.what());
+      if (deferred && !waiting.empty() && waiting.back() == errors.size() - 1) throw;
+      errors.back() = e.what();
     }
   }
   writer->EndWrite();
+  EXPECT_EQ(next, waiting.size()) << "every row handed to the writer has an outcome";
   return errors;
 }
 

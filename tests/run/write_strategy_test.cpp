@@ -1,0 +1,240 @@
+// The batching write strategy against the row-by-row one: the same source through the same
+// session with each strategy must leave the same rows, the same rejected-rows file, the same
+// counters and the same failure reports, wherever the failing rows fall among the batches.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "log/log.h"
+#include "platform/paths.h"
+#include "run/session_executor.h"
+#include "run_fixture.h"
+#include "session/convert_options.h"
+#include "write/db_writer.h"
+
+namespace pelmora {
+namespace {
+
+using test::PgExec;
+using test::PgScalar;
+
+// Error-level lines of the run's log.
+struct TErrorCapture : TLogAppender {
+  std::vector<std::string> Lines;
+  void Append(const std::string& text) override {
+    if (text.rfind(LevelPrefix(llError), 0) == 0) Lines.push_back(text);
+  }
+};
+
+struct TRunResult {
+  bool Ok = false;
+  std::string Table, BadFile;
+  int Converted = 0, Errors = 0;
+  std::vector<std::string> Events, Output, ErrorLog;
+};
+
+class WriteStrategyTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    schema_ = test::UniqueName("run_ws_");
+    PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_);
+    // Five rows a batch, so a few dozen rows make several batches.
+    SetBulkBatchLimits({5, 1u << 20});
+  }
+  static void TearDownTestSuite() {
+    SetBulkBatchLimits({});
+    SetWriteStrategyOverride("");
+    PgExec("drop schema if exists " + schema_ + " cascade");
+  }
+
+  void SetUp() override {
+    file_ = dir_.File("source.db");
+    source_ = test::UniqueName("ws");
+    test::SqliteExec(file_, "create table placeholder (x integer)");
+    sides_ = std::make_unique<test::TRunSides>(file_);
+  }
+
+  // rows: "id,name,qty,flag" texts; an empty field is NULL.
+  void MakeSource(const std::vector<std::string>& rows) {
+    std::string sql = "begin; drop table if exists " + source_ + "; create table " + source_ +
+                      " (id text, name text, qty text, flag text);";
+    for (const auto& row : rows) {
+      std::vector<std::string> parts = SplitString(row, ",");
+      sql += "insert into " + source_ + " values (";
+      for (size_t i = 0; i < 4; ++i) {
+        const std::string v = i < parts.size() ? parts[i] : "";
+        sql += (i ? "," : "") + (v.empty() ? std::string("NULL") : "'" + ReplaceAll(v, "'", "''") + "'");
+      }
+      sql += ");";
+    }
+    sql += "commit;";
+    test::SqliteExec(file_, sql);
+  }
+
+  // Runs the source into target (already holding its starting rows) with one strategy.
+  TRunResult Run(const std::string& strategy, const std::string& target, const std::string& mode, int errorsToAllow,
+                 const std::string& startRows = "") {
+    SetWriteStrategyOverride(strategy);
+    const std::string t = schema_ + "." + target;
+    PgExec("drop table if exists " + t + "; create table " + t +
+           " (id integer primary key, name varchar(8), qty integer, flag boolean)" +
+           (startRows.empty() ? std::string() : "; insert into " + t + " values " + startRows));
+    const std::string bad = DocumentsFolder() + "/Pelmora/" + LowerCase(source_) + "_bad.csv";
+    std::filesystem::remove(bad);
+
+    auto session = factory_.New("TableToTable");
+    dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable(source_);
+    auto& dest = dynamic_cast<TTableDestOptions&>(*session->DestSetOptions()->GetDestOptions());
+    dest.SetSchema(schema_);
+    dest.SetTable(target);
+    dest.SetLoadType(mode);
+    dest.SetUpdateKey("id");
+    dest.Refresh();
+    dest.ClearFields();
+    for (const char* f : {"id", "name", "qty", "flag"}) dest.AddField({f, "", "", false});
+    session->MiscOptions()->ErrorsToAllow = errorsToAllow;
+
+    TErrorCapture capture;
+    TLog::GetLogger()->AddAppender(&capture);
+    test::TRecordingOutputer out;
+    TConvertSessionExecutor executor;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&out);
+    TRunResult r;
+    r.Ok = executor.Execute();
+    TLog::GetLogger()->RemoveAppender(&capture);
+    SetWriteStrategyOverride("");
+
+    r.Table = PgScalar("select string_agg(id || ':' || coalesce(name, '-') || ':' || coalesce(qty::text, '-') || ':' || "
+                       "coalesce(flag::text, '-'), ',' order by id) from " + t);
+    if (std::filesystem::exists(bad)) r.BadFile = test::ReadFileText(bad);
+    std::filesystem::remove(bad);
+    r.Converted = executor.Converter().Status().ConvertedRows;
+    r.Errors = executor.Converter().Status().ErrorCount;
+    r.Events = out.Events;
+    for (const auto& line : out.Lines)
+      if (line.find("Elapsed") == std::string::npos) r.Output.push_back(line);  // times differ
+    r.ErrorLog = capture.Lines;
+    return r;
+  }
+
+  void ExpectSameRun(const std::string& target, const std::string& mode, int errorsToAllow,
+                     const std::string& startRows = "") {
+    const TRunResult one = Run("one_by_one", target, mode, errorsToAllow, startRows);
+    const TRunResult bulk = Run("bulk", target, mode, errorsToAllow, startRows);
+    EXPECT_TRUE(one.Ok);
+    EXPECT_EQ(bulk.Ok, one.Ok);
+    EXPECT_EQ(bulk.Table, one.Table);
+    EXPECT_EQ(bulk.BadFile, one.BadFile);
+    EXPECT_EQ(bulk.Converted, one.Converted);
+    EXPECT_EQ(bulk.Errors, one.Errors);
+    EXPECT_EQ(bulk.Events, one.Events);
+    EXPECT_EQ(bulk.Output, one.Output);
+    EXPECT_EQ(bulk.ErrorLog, one.ErrorLog);
+    last_ = one;
+  }
+
+  // 30 rows in batches of five, failing rows placed at the edges and middles of the batches:
+  // row 6 opens a batch, row 10 closes one, rows 12 and 14 share one, row 18 repeats the key of
+  // row 16 in its own batch and row 22 the key of row 3 from an earlier one; row 25 cannot even
+  // be bound (not a boolean), and row 27's name is too long for its column.
+  static std::vector<std::string> ScatteredRows() {
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 30; ++i) {
+      std::string id = std::to_string(i), qty = std::to_string(i * 10), name = "n" + id, flag = i % 2 ? "1" : "0";
+      if (i == 6 || i == 10 || i == 12) qty = "x" + id;
+      if (i == 14) qty = "99999999999";  // beyond integer
+      if (i == 18) id = "16";
+      if (i == 22) id = "3";
+      if (i == 25) flag = "maybe";
+      if (i == 27) name = "far too long a name";
+      if (i == 29) name.clear();  // NULL stays NULL
+      rows.push_back(id + "," + name + "," + qty + "," + flag);
+    }
+    return rows;
+  }
+
+  static std::string schema_;
+  test::TempDir dir_;
+  std::string file_, source_;
+  std::unique_ptr<test::TRunSides> sides_;
+  test::TRunSessionFactory factory_;
+  TRunResult last_;
+};
+std::string WriteStrategyTest::schema_;
+
+TEST_F(WriteStrategyTest, ScatteredFailuresEndAsRowByRowInEveryMode) {
+  MakeSource(ScatteredRows());
+  struct Case {
+    std::string mode, startRows;
+  } cases[] = {
+      {"Append", "(2, 'old', 0, null), (40, 'keep', 0, null)"},
+      {"Replace", "(2, 'old', 0, null), (40, 'gone', 0, null)"},
+      {"Update", "(1, 'o1', 0, null), (6, 'o6', 0, null), (16, 'o16', 0, null), (21, 'o21', 0, null)"},
+      {"Upsert", "(2, 'old', 0, null), (40, 'keep', 0, null)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ExpectSameRun("scattered_" + LowerCase(c.mode), c.mode, 0, c.startRows);
+    EXPECT_GT(last_.Errors, 3);
+    EXPECT_FALSE(last_.BadFile.empty());
+  }
+  // The run really rejected what it should: in Append, the duplicate of the start row 2 too.
+  const TRunResult append = Run("bulk", "scattered_check", "Append", 0, "(2, 'old', 0, null)");
+  EXPECT_EQ(append.Errors, 9) << JoinStrings(append.Events, "\n");
+  EXPECT_EQ(append.Converted, 21);
+  EXPECT_NE(append.BadFile.find("\"16\",\"n18\""), std::string::npos) << append.BadFile;
+  EXPECT_NE(append.Table.find("29:-:290:true"), std::string::npos) << append.Table;
+}
+
+TEST_F(WriteStrategyTest, TheErrorLimitStopsAtTheSameRowInsideABatch) {
+  MakeSource(ScatteredRows());
+  // The fourth failure (row 14, inside the third batch) exceeds the limit of 3; with a limit of
+  // 6 the seventh failure is row 22 (a key repeated from an earlier batch).
+  for (int limit : {3, 6}) {
+    SCOPED_TRACE(limit);
+    ExpectSameRun("limit_" + std::to_string(limit), "Append", limit);
+    EXPECT_EQ(last_.Errors, limit + 1);
+    EXPECT_NE(JoinStrings(last_.Events, "\n").find("Maxinum error count"), std::string::npos);
+  }
+  // The limit is passed in the last batch, which is sent after the source has no more rows:
+  // the stop message still comes when a row followed, and not when none did.
+  MakeSource({"1,a,1,1", "2,b,x,1", "3,c,3,1", "4,d,4,1", "5,e,5,1", "6,f,y,1", "7,g,7,1"});
+  ExpectSameRun("limit_in_last_batch", "Append", 1);
+  EXPECT_NE(JoinStrings(last_.Events, "\n").find("Maxinum error count"), std::string::npos);
+  MakeSource({"1,a,1,1", "2,b,x,1", "3,c,y,1"});
+  ExpectSameRun("limit_last", "Append", 1);
+  EXPECT_EQ(JoinStrings(last_.Events, "\n").find("Maxinum error count"), std::string::npos);
+}
+
+TEST_F(WriteStrategyTest, ALostConnectionFailsTheItemAndCountsOnlyCommittedRows) {
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 20; ++i) rows.push_back(std::to_string(i) + ",n,1,1");
+  MakeSource(rows);
+  // The server ends the session while it stores row 13, in the third batch of five.
+  const std::string t = schema_ + ".lost";
+  auto session = factory_.New("TableToTable");
+  dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable(source_);
+  auto& dest = dynamic_cast<TTableDestOptions&>(*session->DestSetOptions()->GetDestOptions());
+  PgExec("create table " + t + " (id integer primary key, name text, qty integer, flag boolean);"
+         "create function " + schema_ + ".cut() returns trigger language plpgsql as $$ begin "
+         "if new.id = 13 then perform pg_terminate_backend(pg_backend_pid()); end if; return new; end $$;"
+         "create trigger cut before insert on " + t + " for each row execute function " + schema_ + ".cut()");
+  dest.SetSchema(schema_);
+  dest.SetTable("lost");
+  dest.SetLoadType("Append");
+  dest.Refresh();
+  test::TRecordingOutputer out;
+  TConvertSessionExecutor executor;
+  executor.SetSession(session.get());
+  executor.SetOutputer(&out);
+  executor.Execute();
+  EXPECT_TRUE(out.Has("Convert Failed")) << out.Joined();
+  EXPECT_NE(out.Joined().find("The connection to the server was lost"), std::string::npos) << out.Joined();
+  EXPECT_EQ(PgScalar("select count(*) from " + t), "10");
+  EXPECT_EQ(executor.Converter().Status().ConvertedRows, 10);
+  EXPECT_EQ(executor.Converter().Status().ErrorCount, 0);
+}
+
+}  // namespace
+}  // namespace pelmora
