@@ -84,13 +84,8 @@ bool TDestTableCreator::Execute() {
   }
   helper_->TableName = source_->ItemName;
   source_->RefreshTableStruct();
-  TNameValueList kinds;
-  if (TTableStruct* st = source_->GetTableStruct()) {
-    kinds = st->GetSelectedFieldKinds();
-    if (kinds.Empty())
-      for (const std::string& name : st->FieldNames) kinds.SetValue(name, FieldTypeName(st->GetFieldKind(name)));
-  }
-  helper_->MapFieldKinds(kinds, target_.GetDBType());
+  TTableStruct* fields = source_->GetTableStruct();
+  helper_->MapFieldKinds(fields ? fields->GetSelectedFieldKinds() : TNameValueList(), target_.GetDBType());
   return command_->ShowForFields();
 }
 

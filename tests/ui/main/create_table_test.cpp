@@ -304,5 +304,30 @@ TEST_F(CreateTablePostgres, NewTableFromSourceTable) {
             "5");
 }
 
+TEST_F(CreateTablePostgres, NewTableFromSourceQuery) {
+  test::TempDir dir;
+  test::SqliteExec(dir.File("src.db"), "create table t(id integer, label varchar(20), note text, price real)");
+  auto sqlite = test::ConnectSqlite(dir.File("src.db"));
+  TDBConvertObjectFactory sqliteConvert(sqlite->GetConnection());
+  TQuerySourceOptions source;
+  source.BindFactories(sqlite.get(), &sqliteConvert);
+  source.SetSql("select id, label, note, price as \"Unit Price\" from t");
+
+  TDestTableCreator creator(*pg);
+  creator.SetSourceOptions(&source);
+  creator.SetTargetSchema(schema);
+  std::vector<std::string> rows;
+  WhenShown<TCreateTableDlg>([&](TCreateTableDlg* dlg) {
+    EXPECT_EQ(dlg->cbbSchema->currentText().toStdString(), schema);
+    EXPECT_EQ(dlg->edtTableName->text().toStdString(), "data");
+    for (int r = 0; r < dlg->grdColumns->rowCount(); ++r)
+      rows.push_back(Cell(dlg->grdColumns, r, 0) + " " + Cell(dlg->grdColumns, r, 1));
+    QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
+  });
+  EXPECT_FALSE(creator.Execute());
+  EXPECT_EQ(rows, (std::vector<std::string>{"id bigint", "label varchar(255)", "note text", "unit_price numeric"}));
+  EXPECT_EQ(PgScalar("select count(*) from information_schema.tables where table_schema = '" + schema + "'"), "0");
+}
+
 }  // namespace
 }  // namespace pelmora

@@ -255,6 +255,26 @@ TEST_F(SqlWindow, CopyTakesWhatTheSelectionModeSays) {
   EXPECT_EQ(copy(), "untouched");
 }
 
+TEST_F(SqlWindow, TheIndicatorColumnWidensForLongerRecordNumbersAndNeverNarrows) {
+  test::SqliteExec(dir.File("src.db"), "create table n(a integer); insert into n with recursive c(x) as "
+                                       "(select 1 union all select x + 1 from c where x < 120) select x from c;");
+  QFont font = form->SqlGrid->font();
+  font.setPointSize(8);
+  form->SqlGrid->setFont(font);
+  form->SqlGrid->verticalHeader()->setFont(font);
+  RunText("select a from n");
+  form->SqlGrid->grab();
+  EXPECT_EQ(form->SqlGrid->IndicatorWidth(), 30);  // 2 digits * 8 + 11 = 27 fits
+  form->Model().FetchAll();
+  form->SqlGrid->scrollToBottom();
+  form->SqlGrid->grab();
+  EXPECT_EQ(form->SqlGrid->IndicatorWidth(), 35);  // 3 digits * 8 + 11
+  form->SqlGrid->scrollToTop();
+  form->SqlGrid->grab();
+  EXPECT_EQ(form->SqlGrid->IndicatorWidth(), 35);
+  EXPECT_EQ(form->SqlGrid->verticalHeader()->width(), 35);
+}
+
 TEST_F(SqlWindow, BytesShowAsUpperCaseHexAndOpenInTheTextViewer) {
   RunText("create table b(id integer primary key, data blob, note text);"
           "insert into b values(1, x'0AFF', 'line one' || char(10) || 'line two');");
