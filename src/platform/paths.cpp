@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -29,6 +30,21 @@ std::string DocumentsFolder() {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;
+}
+
+std::string FileNamePart(std::string_view name, size_t maxBytes) {
+  std::string part(name);
+  for (char& c : part) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) c = '_';
+  }
+  if (part.find_first_not_of('.') == std::string::npos) std::fill(part.begin(), part.end(), '_');
+  if (part.size() > maxBytes) {
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    part.resize(cut);
+  }
+  return part;
 }
 
 std::string ExecutablePath() {

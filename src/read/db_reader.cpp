@@ -33,7 +33,8 @@ std::string TDBReader::GetBadFileName() {
   folder += "Pelmora/";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  return folder + LowerCase(TableName) + "_bad.csv";
+  // The table name is the source's to choose ("../../x", "a/b"): it must not leave the folder.
+  return folder + FileNamePart(LowerCase(TableName)) + "_bad.csv";
 }
 
 // ---------------------------------------------------------------------------------------------

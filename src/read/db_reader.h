@@ -27,7 +27,8 @@ public:
   int GetRecordCount() override { return RecordCount; }
   int GetFieldCount() override { return static_cast<int>(FieldNames.size()); }
   std::string GetSourceDescription() override;
-  // The documents folder + "/Pelmora/" (created when missing) + the lower-cased table + "_bad.csv".
+  // The documents folder + "/Pelmora/" (created when missing) + the lower-cased table made fit to
+  // be a file name (FileNamePart) + "_bad.csv".
   std::string GetBadFileName() override;
   virtual void SetFetchRows(int count) = 0;
   virtual int GetFetchRows() = 0;

@@ -234,6 +234,30 @@ TEST_F(CliTest, RejectedRowsThatCannotBeKeptFailTheSession) {
   EXPECT_EQ(ReadFileText(log).find("Please see the Bad File"), std::string::npos) << ReadFileText(log);
 }
 
+// Rejected rows of a source table whose name holds path separators stay in the rejected-rows
+// folder, under a file name made from the table name.
+TEST_F(CliTest, RejectedRowsFileOfAHostileTableNameStaysInItsFolder) {
+  SqliteExec(sqlite,
+             "create table \"../../x\" (id integer); insert into \"../../x\" values (1), (2);"
+             "create table \"a/b\" (id integer); insert into \"a/b\" values (1), (3);");
+  PgExec("create table " + schema + ".x_strict (id integer check (id < 2));"
+         "create table " + schema + ".ab_strict (id integer check (id < 2));");
+  const std::string folder = DocumentsFolder() + "/Pelmora";
+  for (const char* stray : {"/../../x_bad.csv", "/a/b_bad.csv", "/.._.._x_bad.csv", "/a_b_bad.csv"})
+    std::filesystem::remove(folder + stray);
+  const std::string session =
+      WriteTablesSession("hostile.ula", "../../x,a/b", "-1;../../x;x_strict|-1;a/b;ab_strict", "Append");
+  const std::string log = dir.File("hostile.log");
+  TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 6) << ReadFileText(log);
+  EXPECT_NE(ReadFileText(folder + "/.._.._x_bad.csv").find('2'), std::string::npos);
+  EXPECT_NE(ReadFileText(folder + "/a_b_bad.csv").find('3'), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/../../x_bad.csv"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/a"));
+  EXPECT_EQ(Count("x_strict"), "1");
+  EXPECT_EQ(Count("ab_strict"), "1");
+}
+
 TEST_F(CliTest, GeneratedScriptRunsTheTransfer) {
   std::filesystem::create_directories(dir.File("night jobs"));
   const std::string session = WriteCopyAllSession("night jobs/copy all.ula");

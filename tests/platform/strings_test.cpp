@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/class_registry.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 
 using namespace pelmora;
@@ -52,4 +53,22 @@ TEST(ClassRegistry, CreatesByQualifiedNameAndChecksTheType) {
   } catch (const EPelmoraError& e) {
     EXPECT_STREQ(e.what(), "Can not find class type: UMissing.TMissing");
   }
+}
+
+TEST(Paths, FileNamePartKeepsAFileInsideItsFolder) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"orders", "orders"},              // ordinary names are untouched
+      {"order lines-2024.v2", "order lines-2024.v2"},
+      {"größe", "größe"},
+      {"../../x", ".._.._x"},
+      {"a/b", "a_b"},
+      {"a\\b\tc\nd", "a_b_c_d"},
+      {"..", "__"},
+      {".", "_"},
+      {"", ""},
+  };
+  for (const auto& [name, part] : cases) EXPECT_EQ(FileNamePart(name), part) << name;
+  // A long name is cut, never inside a character.
+  EXPECT_EQ(FileNamePart("abcdé", 5), "abcd");
+  EXPECT_EQ(FileNamePart(std::string(300, 'x')).size(), 200u);
 }
