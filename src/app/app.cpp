@@ -337,16 +337,14 @@ std::string TDBConvertApp::GetSystemInfo() const {
   return text;
 }
 
-namespace {
-std::string DBInfo(const TDBObjectFactory* factory) {
+std::string TDBConvertApp::DBInfoOf(const TDBObjectFactory* factory) {
   std::string version = OpenServerVersionOf(factory);
   if (version.empty()) return "";
   return "DB Type: " + DBTypeOf(factory) + "\r\nVersion: " + version;
 }
-}  // namespace
 
-std::string TDBConvertApp::GetSourceDBInfo() const { return DBInfo(SourceObjectFactory()); }
-std::string TDBConvertApp::GetTargetDBInfo() const { return DBInfo(TargetObjectFactory()); }
+std::string TDBConvertApp::GetSourceDBInfo() const { return DBInfoOf(SourceObjectFactory()); }
+std::string TDBConvertApp::GetTargetDBInfo() const { return DBInfoOf(TargetObjectFactory()); }
 
 // -------------------------------------------------------------------------------------- TDBToDB
 

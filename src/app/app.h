@@ -162,6 +162,8 @@ public:
   // its connection is open, else "".
   std::string GetSourceDBInfo() const;
   std::string GetTargetDBInfo() const;
+  // The same text for any kind factory (none: "").
+  static std::string DBInfoOf(const TDBObjectFactory* factory);
 
   // "My" -> "Mysql", "Ora" -> "Oracle", "PG" -> "Postgres", "Sql" -> "MsSql", "Mdb" -> "Access".
   static std::string DBTypeAlias(const std::string& name);

@@ -12,7 +12,8 @@
 
 namespace pelmora {
 
-TDBInfoDlg::TDBInfoDlg(QWidget* parent) : QDialog(parent) {
+TDBInfoDlg::TDBInfoDlg(const TDBObjectFactory* source, const TDBObjectFactory* target, QWidget* parent)
+    : QDialog(parent), source_(source), target_(target) {
   setObjectName("DBInfoDlg");
   setWindowTitle("Database Information");
   auto* tabs = new QTabWidget(this);
@@ -45,13 +46,9 @@ std::string TDBInfoDlg::InfoText(const std::string& sourceInfo, const std::strin
 }
 
 void TDBInfoDlg::showEvent(QShowEvent* event) {
-  std::string source, target;
-  if (TApp::Exists()) {
-    source = TDBConvertApp::Instance().GetSourceDBInfo();
-    target = TDBConvertApp::Instance().GetTargetDBInfo();
-  }
+  const std::string text = InfoText(TDBConvertApp::DBInfoOf(source_), TDBConvertApp::DBInfoOf(target_));
   // The memo shows lines; the clipboard gets them with CR LF, as the text was built.
-  memo_->setPlainText(QString::fromStdString(InfoText(source, target)).replace("\r\n", "\n"));
+  memo_->setPlainText(QString::fromStdString(text).replace("\r\n", "\n"));
   QDialog::showEvent(event);
 }
 

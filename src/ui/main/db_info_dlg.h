@@ -8,10 +8,13 @@ class QPlainTextEdit;
 
 namespace pelmora {
 
+class TDBObjectFactory;
+
 class TDBInfoDlg : public QDialog {
   Q_OBJECT
 public:
-  explicit TDBInfoDlg(QWidget* parent = nullptr);
+  // The information of the two kind factories (not owned), read each time the dialog shows.
+  TDBInfoDlg(const TDBObjectFactory* source, const TDBObjectFactory* target, QWidget* parent = nullptr);
   // "[Source DB]", the source text and an empty line, then the same for the target; a block only
   // when its text is not empty. Lines end in CR LF.
   static std::string InfoText(const std::string& sourceInfo, const std::string& targetInfo);
@@ -22,6 +25,8 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  const TDBObjectFactory* source_;
+  const TDBObjectFactory* target_;
   QPlainTextEdit* memo_;
 };
 

@@ -415,7 +415,7 @@ void TMainForm::OpenSession(const char* extension, const char* filter) {
 }
 
 void TMainForm::ShowDatabaseInformation() {
-  TDBInfoDlg dialog(this);
+  TDBInfoDlg dialog(source_, target_, this);
   dialog.exec();
 }
 

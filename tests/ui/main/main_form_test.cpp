@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBrowser>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -13,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "db/forms/db_logon_form.h"
 #include "db/forms/db_to_db_logon_form.h"
 #include "db/forms/logon_form_class_init.h"
 #include "db/object_factory.h"
@@ -24,6 +30,8 @@
 #include "ui/main/db_object_view.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/main_form.h"
+#include "ui/main/db_info_dlg.h"
+#include "ui/main/help_window.h"
 #include "ui/main/mdi_pager.h"
 #include "ui/main/query_table_model.h"
 #include "ui/main/sql_form.h"
@@ -352,6 +360,72 @@ TEST_F(MainForm, SqlWindowsOpenAsTabsAndClosingTheFirstActivatesTheLast) {
   ASSERT_EQ(pager->PageCount(), 4);
   EXPECT_EQ(bar->tabText(3).toStdString(), "Target PostgreSQL: report.sql");
   EXPECT_EQ(qobject_cast<TSqlForm*>(pager->Child(3))->Factory(), target.get());
+}
+
+}  // namespace
+}  // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+TEST_F(MainForm, DatabaseInformationShowsBothServersAndCopiesTheText) {
+  LogOn();
+  std::string shown;
+  TWhenShown<TDBInfoDlg> info([&](TDBInfoDlg* d) {
+    shown = d->findChild<QPlainTextEdit*>("memInfo")->toPlainText().toStdString();
+    QTest::mouseClick(d->findChild<QPushButton*>("btnCopy"), Qt::LeftButton);
+    QTest::mouseClick(d->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+  });
+  form->Actions()->actDatabaseInformation->trigger();
+  ASSERT_EQ(info.count, 1);
+  const std::string expected = "[Source DB]\nDB Type: Sqlite\nVersion: " + source->GetConnection()->ServerVersion() +
+                               "\n\n[Target DB]\nDB Type: Postgres\nVersion: " +
+                               target->GetConnection()->ServerVersion() + "\n\n";
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            QString::fromStdString(expected).replace("\n", "\r\n").toStdString());
+
+  // logged off: only what is still open is listed
+  target->GetLogon()->Logoff();
+  form->Actions()->actDatabaseInformation->trigger();
+  EXPECT_EQ(shown, "[Source DB]\nDB Type: Sqlite\nVersion: " + source->GetConnection()->ServerVersion() + "\n\n");
+}
+
+TEST(Help, EveryShippedTopicLinksOnlyToShippedTopics) {
+  std::vector<std::string> topics;
+  for (const QString& name : QDir(":/help").entryList({"*.html"})) topics.push_back(name.toStdString());
+  if (topics.empty()) ShowHelp(nullptr)->close();  // the resources register on first use
+  topics.clear();
+  for (const QString& name : QDir(":/help").entryList({"*.html"})) topics.push_back(name.toStdString());
+  for (const char* needed : {"index.html", "sqlite_logon.html", "postgresql_logon.html", "main_window.html",
+                             "table_to_table.html", "sessions.html", "command_line.html", "scheduled_tasks.html"})
+    EXPECT_NE(std::find(topics.begin(), topics.end(), needed), topics.end()) << needed;
+  const QRegularExpression link("href=\"([^\"#:]+)\"");
+  for (const std::string& topic : topics) {
+    QFile file(QString::fromStdString(":/help/" + topic));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << topic;
+    const QString html = QString::fromUtf8(file.readAll());
+    for (auto it = link.globalMatch(html); it.hasNext();) {
+      const std::string target = it.next().captured(1).toStdString();
+      EXPECT_TRUE(HasHelpTopic(target)) << topic << " links to " << target;
+    }
+  }
+}
+
+TEST_F(MainForm, HelpContentAndTheLogonHelpButtonOpenTheirTopics) {
+  TWhenShown<TDBToDBLogonForm> help([](TDBToDBLogonForm* d) {
+    QTest::mouseClick(d->SourceForm()->findChild<QPushButton*>("btnHelp"), Qt::LeftButton);
+    d->reject();
+  });
+  form->show();
+  QTRY_COMPARE_WITH_TIMEOUT(help.count, 1, 5000);
+  THelpForm* window = ShowHelp(nullptr, "sqlite_logon.html");  // the one window the button opened
+  EXPECT_EQ(window->Browser()->source().fileName().toStdString(), "sqlite_logon.html");
+  EXPECT_NE(window->Browser()->toPlainText().toStdString().find("Sqlite File"), std::string::npos);
+  form->Actions()->actHelpContent->trigger();
+  EXPECT_EQ(window->Browser()->source().fileName().toStdString(), "index.html");
+  EXPECT_TRUE(window->isVisible());
+  CloseHelp();
 }
 
 }  // namespace
