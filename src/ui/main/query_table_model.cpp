@@ -153,6 +153,14 @@ std::optional<TEditablePlan> PlanEditableSelect(TDBDictionary& dictionary, const
       }
 
   TEditablePlan plan;
+  // The catalogue reader knows the main SQLite database only: a table of an attached one could be
+  // mistaken for a main table of the same name.
+  if (!server && !schema.empty() && !SameText(schema, "main")) {
+    reason = "Read-only: " + schema + "." + table + " is not a table of the main database.";
+    return std::nullopt;
+  }
+  // Changes name the table as the statement does, so they reach the table the rows came from.
+  plan.Qualified = !schema.empty();
   if (server && schema.empty()) schema = dictionary.GetDefaultSchema();
   const std::vector<std::string> tables = dictionary.GetTables(schema);
   auto found = std::find_if(tables.begin(), tables.end(),
@@ -207,7 +215,8 @@ std::optional<TQueryUpdateTarget> BindEditablePlan(TDBDictionary& dictionary, co
   const bool exact = dictionary.IsServerDatabase();
   const TDBHelper& helper = dictionary.GetHelper();
   TQueryUpdateTarget target;
-  target.QualifiedTable = dictionary.GetQualifiedName(plan.Schema, plan.Table);
+  target.QualifiedTable =
+      plan.Qualified ? dictionary.GetQualifiedName(plan.Schema, plan.Table) : helper.QuoteName(plan.Table);
   std::vector<std::string> tableColumnOf(query.FieldCount());
   for (int f = 0; f < query.FieldCount(); ++f) {
     if (f == 0 && !plan.RowIdName.empty()) {

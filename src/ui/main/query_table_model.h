@@ -27,6 +27,7 @@ struct TQueryUpdateTarget {
 // What a statement needs to become editable, found before it runs.
 struct TEditablePlan {
   std::string Schema, Table;             // as the catalogue names them
+  bool Qualified = false;                 // the statement names the schema
   std::vector<std::string> TableColumns;  // catalogue order
   std::vector<std::string> KeyColumns;    // primary key; empty when the rowid finds rows
   std::string RowIdName;                  // SQLite rowid alias used, when KeyColumns is empty

@@ -293,10 +293,13 @@ TEST_F(SqlWindow, BytesShowAsUpperCaseHexAndOpenInTheTextViewer) {
 }
 
 TEST_F(SqlWindow, TheGridIsEditableOnlyWhereRowsCanBeFoundAgain) {
+  test::SqliteExec(dir.File("other.db"), "create table k(id integer primary key)");
   RunText("create table k(id integer primary key, v integer);"
           "create table r(v integer, w text);"
           "create view vw as select * from k;"
-          "insert into k values(1, 10); insert into r values(1, 'x');");
+          "insert into k values(1, 10); insert into r values(1, 'x');"
+          "attach database '" + dir.File("other.db") + "' as other;");
+  ASSERT_FALSE(form->InfoIsError()) << form->InfoText();
   struct Case {
     std::string sql;
     bool editable;
@@ -310,6 +313,8 @@ TEST_F(SqlWindow, TheGridIsEditableOnlyWhereRowsCanBeFoundAgain) {
       {"select k.v, r.w from k join r on r.v = k.id", false},
       {"select count(*) from k", false},
       {"select distinct v from r", false},
+      {"select * from main.k", true},
+      {"select * from other.k", false},  // an attached database of its own
   };
   for (const Case& c : cases) {
     RunText(c.sql);
