@@ -2,6 +2,7 @@
 
 #include "db/forms/logon_form_class_init.h"
 #include "platform/class_registry.h"
+#include "ui/main/batch_file_dlg.h"
 #include "ui/main/qt_gui_application.h"
 #include "ui/wizard/wizard_class_init.h"
 #include "ui/main/sql_window_class_init.h"
@@ -13,6 +14,7 @@ void RegisterUIClasses() {
   RegisterLogonFormClasses();
   RegisterWizardUIClasses();
   RegisterSqlWindowClasses();
+  RegisterBatchFileDlgClass();
 }
 
 }  // namespace pelmora

@@ -1,5 +1,6 @@
 #pragma once
-// The window's answers to the session store: a Yes/No message box and a file dialog for saving.
+// The window's answers to the session store: a Yes/No message box, the "Save Session" dialog and
+// the "Create Batch File" dialog after a save with "Save && Make Batch File".
 #include "persist/session_manager.h"
 
 namespace pelmora {
@@ -7,10 +8,8 @@ namespace pelmora {
 class TQtSessionUserDialogs : public TSessionUserDialogs {
 public:
   bool Confirm(const std::string& text) override;
-  // A save-file dialog with the kind's filter; a name the session store refuses is reported and
-  // asked again.
   bool ExecuteSaveDialog(TSessionSaveDlg& dialog) override;
-  // The batch-file dialog is not offered by this save path.
+  // The creator's dialog for the file; without a creator, the application's.
   void ShowBatchFileDialog(TLogonBatchFileCreator* creator, const std::string& sessionFile) override;
 };
 
