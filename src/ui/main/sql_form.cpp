@@ -368,6 +368,8 @@ bool TSqlForm::Execute(bool recordCount, long long& records, bool& counted) {
   }
   scrSql_->SetSQL(text);
   scrSql_->ClearMacros();
+  // The statements of a script are not counted: a result of one is shown without a count.
+  qrySql_->SetQueryRecCount(false);
   return RunScript();
 }
 
