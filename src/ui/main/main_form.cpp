@@ -32,6 +32,7 @@
 #include "log/log.h"
 #include "platform/global_store.h"
 #include "platform/registry_store.h"
+#include "ui/main/batch_file_dlg.h"
 #include "ui/main/busy_cursor.h"
 #include "ui/main/db_convert_form_manager.h"
 #include "ui/main/db_info_dlg.h"
@@ -40,7 +41,9 @@
 #include "ui/main/main_actions.h"
 #include "ui/main/mdi_pager.h"
 #include "ui/main/message_box.h"
+#include "ui/main/scheduled_tasks_dlg.h"
 #include "ui/main/sql_form.h"
+#include "ui/main/start_task_dlg.h"
 #include "ui/main/viewer_forms.h"
 #include "ui/wizard/convert_wizard.h"
 
@@ -62,6 +65,24 @@ std::string AskOpenFile(QWidget* parent, const char* name, const char* extension
   QString file = dialog.selectedFiles().first();
   if (QFileInfo(file).suffix().isEmpty() && !QFileInfo::exists(file)) file += QString(".") + extension;
   return file.toStdString();
+}
+// The start-a-task dialog hands its choice to this window's own commands.
+TStartTaskHandlers StartTaskHandlers(TMainForm* form) {
+  TMainActions* a = form->Actions();
+  return {[form](const std::string& type) { form->StartWizard(type); },
+          [a](const std::string& type) {
+            const std::pair<const char*, QAction*> actions[] = {{"TableToTable", a->actTableToTableSession},
+                                                                {"QueryToTable", a->actQueryToTableSession},
+                                                                {"TableSetToTable", a->actTablesToTableSession},
+                                                                {"TableSetToTableSet", a->actTablesToTablesSession}};
+            for (auto [name, action] : actions)
+              if (type == name) action->trigger();
+          },
+          [form](const std::string& file) {
+            OpenSessionWizard(file);
+            form->raise();
+            form->activateWindow();
+          }};
 }
 }  // namespace
 
@@ -313,6 +334,9 @@ void TMainForm::BindActions() {
     connect(sourceView_, &TDBObjectView::objectActivated, this, [this] { Guarded([this] { ViewData(true); }); });
     connect(targetView_, &TDBObjectView::objectActivated, this, [this] { Guarded([this] { ViewData(false); }); });
   }
+  a.Bind(a.actSelectTask, [this] { ShowStartTaskDlg(this, StartTaskHandlers(this)); });
+  a.Bind(a.actScheduledTasks, [this] { ShowScheduledTasksDlg(this); });
+  a.Bind(a.actCreateBatchFile, [this] { ShowCreateBatchFileDlg(this); });
   a.Bind(a.actShowLog, [this] { ShowLogViewer(this); });
   a.Bind(a.actExit, [this] { close(); });
   a.Bind(a.actDatabaseInformation, [this] { ShowDatabaseInformation(); });
@@ -331,6 +355,8 @@ void TMainForm::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     if (!logonForm_) return;
     if (!source_->GetLogon()->IsConnected() || !target_->GetLogon()->IsConnected()) actions_->actLogon->trigger();
+    if (source_->GetLogon()->IsConnected() && target_->GetLogon()->IsConnected())
+      ShowStartTaskDlgOnce(this, StartTaskHandlers(this));
   });
 }
 

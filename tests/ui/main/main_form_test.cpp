@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "db/forms/db_logon_form.h"
+#include "app/app_settings.h"
 #include "db/forms/db_to_db_logon_form.h"
 #include "db/forms/logon_form_class_init.h"
 #include "db/object_factory.h"
@@ -49,6 +50,7 @@ protected:
   void SetUp() override {
     test::RegisterCoreClasses();
     RegisterLogonFormClasses();
+    TAppSettings::ShowStartTaskDialog = false;  // no start-a-task dialog over these tests
     sqliteFile = dir.File("shop.db");
     test::SqliteExec(sqliteFile,
                      "create table customers(id integer primary key, name text);"
@@ -306,7 +308,7 @@ TEST_F(MainForm, SqlWindowsOpenAsTabsAndClosingTheFirstActivatesTheLast) {
     EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
   EXPECT_TRUE(Enabled("btnQuery"));
   EXPECT_TRUE(Enabled("btnExport"));
-  EXPECT_FALSE(Enabled("btnTaskList")) << "nothing to start a task with in this build";
+  EXPECT_TRUE(Enabled("btnTaskList"));
 
   a->actQuerySource->trigger();
   a->actQueryTarget->trigger();

@@ -17,7 +17,15 @@
 #include <filesystem>
 
 #include "app/app_settings.h"
+#include "db/forms/db_to_db_logon_form.h"
+#include "db/forms/logon_form_class_init.h"
 #include "db/logon_option.h"
+#include "db/object_factory.h"
+#include "platform/global_store.h"
+#include "platform/uni_connection.h"
+#include "support/connected_sides.h"
+#include "ui/main/main_actions.h"
+#include "ui/main/main_form.h"
 #include "persist/persist_fixture.h"
 #include "persist/scheduled_tasks.h"
 #include "platform/ini_file.h"
@@ -338,6 +346,51 @@ TEST(ScheduledTasksDialogs, AnUnreadableTableIsSaidInTheList) {
   EXPECT_TRUE(dialog.lblError->text().startsWith("Cannot run")) << dialog.lblError->text().toStdString();
   EXPECT_EQ(dialog.grdTasks->rowCount(), 0);
   EXPECT_FALSE(dialog.btnEdit->isEnabled());
+}
+
+TEST(MainWindowTasks, StartTaskShowsAfterTheFirstShowAndTheToolsCommandsOpenTheirDialogs) {
+  test::TFreshUserFolders folders;
+  TFakeCrontab cron;
+  test::TempDir dir;
+  test::RegisterCoreClasses();
+  RegisterLogonFormClasses();
+  RegisterBatchFileDlgClass();
+  TAppSettings::ShowStartTaskDialog = true;
+  TDBObjectFactory source("Sqlite"), target("Postgres");
+  GlobalStore().SourceObjectFactory = &source;
+  GlobalStore().TargetObjectFactory = &target;
+  const std::string db = dir.File("shop.db");
+  test::SqliteExec(db, "create table t(id integer)");
+  source.GetConnection()->SetDatabase(db);
+  source.GetConnection()->Connect();
+  test::SetPgLogon(*target.GetConnection());
+  target.GetConnection()->Connect();
+  {
+    TMainForm form;
+    TWhenShown<TStartTaskDlg> start([](TStartTaskDlg* d) { QTest::mouseClick(d->findChild<QPushButton*>("btnClose"), Qt::LeftButton); });
+    TWhenShown<TScheduledTasksDlg> tasks([](TScheduledTasksDlg* d) { QTest::mouseClick(d->btnClose, Qt::LeftButton); });
+    TWhenShown<TLogonBatchFileCreateDlg> batch([](TLogonBatchFileCreateDlg* d) { QTest::mouseClick(d->btnCancel, Qt::LeftButton); });
+    TWhenShown<TDBToDBLogonForm> logon([](TDBToDBLogonForm* d) {
+      QTest::mouseClick(d->findChild<QPushButton*>("btConnect"), Qt::LeftButton);
+    });
+    form.show();
+    QTRY_COMPARE_WITH_TIMEOUT(start.count, 1, 5000);  // both sides open: no logon, the dialog
+    EXPECT_EQ(logon.count, 0);
+    ASSERT_TRUE(form.Logon());
+    form.hide();
+    form.show();  // only once per window
+    QTest::qWait(100);
+    EXPECT_EQ(start.count, 1);
+    form.Actions()->actSelectTask->trigger();
+    EXPECT_EQ(start.count, 2);
+    form.Actions()->actScheduledTasks->trigger();
+    EXPECT_EQ(tasks.count, 1);
+    form.Actions()->actCreateBatchFile->trigger();
+    EXPECT_EQ(batch.count, 1);
+  }
+  source.GetLogon()->FreeLogonForm();
+  target.GetLogon()->FreeLogonForm();
+  GlobalStore().SourceObjectFactory = GlobalStore().TargetObjectFactory = nullptr;
 }
 
 }  // namespace
