@@ -5,6 +5,7 @@
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/strings.h"
+#include "platform/uni_connection.h"
 #include "read/data_reader.h"
 #include "session/convert_item.h"
 #include "session/session_parts.h"
@@ -112,6 +113,7 @@ void TGridDataConverter::Init() {
   badFile_ = item_->BadFileCreator.get();
   if (!reader_) throw EPelmoraError("TGridDataConverter.Init: the source has no reader");
   if (!writer_) throw EPelmoraError("TGridDataConverter.Init: the destination has no writer");
+  writerConnection_ = writer_->GetConnection();
   maxErrorCount_ = item_->GetErrorsToAllow();
 
   status_->SourceDescription = reader_->GetSourceDescription();
@@ -244,6 +246,20 @@ void TGridDataConverter::AfterRowLoop() {
   if (ErrorLimitExceeded() && !IsStopped() && reader_->HasData()) ReportErrorLimit();
 }
 
+void TGridDataConverter::FailOnLostConnection(const std::exception& error) {
+  if (!writerConnection_ || !writerConnection_->Lost()) return;
+  // No later row can reach the database: trying (and logging) every one of them on the dead
+  // connection would only bury the reason, whatever number of errors the item allows.
+  auto* dbError = dynamic_cast<const EDatabaseError*>(&error);
+  // The client library's reason spans indented lines; the item's one message keeps it on one.
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitString(dbError ? dbError->DBMessage() : error.what(), "\n"))
+    if (!Trim(line).empty()) lines.push_back(Trim(line));
+  const std::string reason = JoinStrings(lines, " ");
+  const std::string lost = "The connection to the server was lost";
+  throw EPelmoraError(StartsText(lost, reason) ? reason : lost + ": " + reason);
+}
+
 void TGridDataConverter::ConvertOneRecord() {
   // A row that fails before reaching the writer: rows a batching writer holds come first.
   auto syncFailure = [this]() {
@@ -263,6 +279,7 @@ void TGridDataConverter::ConvertOneRecord() {
   try {
     writer_->BeginRow();
   } catch (const std::exception& e) {
+    FailOnLostConnection(e);
     if (syncFailure()) writeFailure(e.what());
     return;
   }
@@ -281,6 +298,7 @@ void TGridDataConverter::ConvertOneRecord() {
       // The reader's NULL reaches the writer as NULL, never as an empty text.
       writer_->SetValue(i, values_[i], nulls_[i] != 0);
     } catch (const std::exception& e) {
+      FailOnLostConnection(e);
       if (!syncFailure()) return;
       Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
       ++status_->ErrorCount;
@@ -310,6 +328,7 @@ void TGridDataConverter::ConvertOneRecord() {
   try {
     writer_->WriteRow();
   } catch (const std::exception& e) {
+    FailOnLostConnection(e);
     writeFailure(e.what());
   }
 }

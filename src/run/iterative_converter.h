@@ -17,6 +17,7 @@ class TConvertItem;
 class TDataReader;
 class TDataWriter;
 class TBadFileCreator;
+class TUniConnection;
 
 class TIterativeConverter {
 public:
@@ -84,14 +85,19 @@ public:
   // The session's convert item (not owned).
   void SetConvertItem(TConvertItem* item) { item_ = item; }
   TConvertItem* GetConvertItem() const { return item_; }
-  // Forgets a target shared by items of an earlier run.
+  // Forgets what the items of an earlier run wrote to: a target they shared and the connection
+  // (which may be gone by now).
   void ResetSharedTarget() {
     sharedWriter_ = nullptr;
     openWriter_ = nullptr;
+    writerConnection_ = nullptr;
   }
   // Ends a writer still open after the last item ran, as when a stop ends a run of items that
   // share one target before its last item. Raises what EndWrite raises.
   void FinishOpenWriter();
+  // The database connection the last item's writer wrote through (not owned), null before the
+  // first writer or for file writers.
+  TUniConnection* WriterConnection() const { return writerConnection_; }
 
 protected:
   void Init() override;
@@ -132,6 +138,8 @@ private:
   void RecordFailure(const std::string& message);
   // Closes the rejected-rows file of an item that failed, and points to it when it holds rows.
   void FinishBadFileAfterFailure();
+  // Raises, ending the item, when a row failed because the writer's connection is gone.
+  void FailOnLostConnection(const std::exception& error);
 
   TConvertItem* item_ = nullptr;  // not owned
   TDataReader* reader_ = nullptr;
@@ -146,6 +154,7 @@ private:
   bool deferring_ = false;
   std::deque<PendingRow> pending_;
   int settledRow_ = 0;
+  TUniConnection* writerConnection_ = nullptr;
 };
 
 }  // namespace pelmora

@@ -4,10 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "db/db_logon.h"
+#include "db/object_factory.h"
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/global_store.h"
 #include "platform/strings.h"
+#include "platform/uni_connection.h"
 #include "run/outputer.h"
 #include "session/convert_session.h"
 #include "session/source_options.h"
@@ -16,6 +19,21 @@ namespace pelmora {
 
 namespace {
 TLogger* Log() { return TLog::GetLogger(); }
+
+// Reconnects a connection whose server end is gone, through the logon that owns it when the
+// application has one (its connection check), else directly.
+bool Reconnect(TUniConnection& connection) {
+  const TGlobalStore& store = GlobalStore();
+  for (TDBObjectFactory* factory : {store.TargetObjectFactory, store.SourceObjectFactory})
+    if (factory && factory->GetConnection() == &connection) return factory->GetLogon()->CheckConnection();
+  try {
+    connection.Disconnect();
+    connection.Connect();
+  } catch (const std::exception& e) {
+    Log()->Error(e.what());
+  }
+  return connection.Connected();
+}
 
 std::string ReadWholeFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -81,6 +99,8 @@ bool TConvertSessionExecutor::Execute() {
   converter_->ResetStop();
   converter_->ResetSharedTarget();
   totalRows_ = 0;
+  lostConnectionReason_.clear();
+  reconnectFailed_ = false;
   failed_.clear();
   succeeded_.clear();
   if (IsGUIMode()) SaveRecentSession();
@@ -131,6 +151,20 @@ void TConvertSessionExecutor::ItemFailure(const std::string& location, const std
   Log()->Error("In " + location + ", " + message);
 }
 
+bool TConvertSessionExecutor::TargetConnectionUsable() {
+  TUniConnection* connection = converter_->WriterConnection();
+  if (!connection || (!connection->Lost() && (connection->Connected() || !reconnectFailed_))) return true;
+  if (lostConnectionReason_.empty()) lostConnectionReason_ = "The connection to the server was lost.";
+  if (reconnectFailed_) return false;
+  if (Reconnect(*connection) && !connection->Lost()) {
+    Output("Reconnected to the database.");
+    lostConnectionReason_.clear();
+    return true;
+  }
+  reconnectFailed_ = true;
+  return false;
+}
+
 void TConvertSessionExecutor::RunItems() {
   const std::string noun = session_->ConvertTypeOptions()->SourceType == "TableSet" ? "tables" : "files";
   Output("Start Convert");
@@ -140,6 +174,13 @@ void TConvertSessionExecutor::RunItems() {
   for (int i = 0; i < itemCount_ && !stopped_; ++i) {
     ++started;
     std::string title;
+    if (!TargetConnectionUsable()) {
+      // Not configured: configuring reads the target's catalogue, on the same dead connection.
+      title = "Item on index: " + std::to_string(i);
+      ItemFailure("ConvertSession.ConfigOne(" + std::to_string(i) + ")", lostConnectionReason_, title, false);
+      failed_.push_back(title);
+      continue;
+    }
     try {
       session_->ConfigOne(i);
       // Taken once the item is current: before, the set still shows the previous item.
@@ -163,6 +204,10 @@ void TConvertSessionExecutor::RunItems() {
         std::snprintf(buf, sizeof buf, "MaybeExceptReason: %s , DataIndex: %d. ", reason.c_str(),
                       converter_->RowsHandled());
         Log()->Debug(buf);
+        if (TUniConnection* connection = converter_->WriterConnection(); connection && connection->Lost()) {
+          const std::string lost = "The connection to the server was lost";
+          lostConnectionReason_ = StartsText(lost, e.what()) ? std::string(e.what()) : lost + ": " + Trim(e.what());
+        }
         ItemFailure("GridDataConverter.Execute", e.what(), title, true);
         failed_.push_back(title);
         continue;

@@ -60,6 +60,13 @@ private:
                    bool configured);
   void ReportItem(const std::string& title, const std::string& result, int rows, const std::string& target);
   void Output(const std::string& text);
+  // Before an item: whether the connection the previous items wrote through can be used. A lost
+  // one is reconnected once (the logon's connection check); while it stays down every later item
+  // fails at once with the reason it was lost.
+  bool TargetConnectionUsable();
+
+  std::string lostConnectionReason_;
+  bool reconnectFailed_ = false;
 
   std::unique_ptr<TGridDataConverter> converter_;
   TBatchOutputer* batchOutputer_ = nullptr;  // not owned, optional

@@ -10,6 +10,7 @@
 namespace pelmora {
 
 class TTableStruct;
+class TUniConnection;
 
 // Rows of a source sample, each a list of cell texts by source column index.
 using TWriterSampleRows = std::vector<std::vector<std::string>>;
@@ -30,6 +31,8 @@ public:
   void SetValue(int columnIndex, const std::string& value) { SetValue(columnIndex, value, false); }
   virtual void WriteRow() {}
   virtual std::string GetDescription() const { return {}; }
+  // The database connection the writer writes through (not owned); null for file writers.
+  virtual TUniConnection* GetConnection() const { return nullptr; }
   virtual bool NeedsSourceTableStruct() const { return true; }
   virtual void InitBySourceTableStruct(TTableStruct* sourceStruct) { (void)sourceStruct; }
   virtual bool NeedsSourceSample() const { return false; }

@@ -195,7 +195,7 @@ public:
 
   // Binds the writer's query to the connection (not owned).
   void SetConnection(TUniConnection* connection);
-  TUniConnection* GetConnection() const;
+  TUniConnection* GetConnection() const override;
   TUniQuery* Query() const { return query_.get(); }
 
   void BeginWrite() override;

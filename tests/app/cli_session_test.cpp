@@ -1,5 +1,7 @@
 // Command-line runs of session files and workspaces through the real program.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "cli_fixture.h"
 #include "db/logon_option.h"
@@ -256,6 +258,46 @@ TEST_F(CliTest, RejectedRowsFileOfAHostileTableNameStaysInItsFolder) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/a"));
   EXPECT_EQ(Count("x_strict"), "1");
   EXPECT_EQ(Count("ab_strict"), "1");
+}
+
+// The target's server process is ended while a table is being written: one clear message and
+// exit code 5, not a row error for every row left, whichever way rows are written.
+TEST_F(CliTest, LostConnectionEndsTheTableWithOneMessage) {
+  SqliteExec(sqlite, "create table big (id integer, label text);"
+                     "insert into big with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000)"
+                     " select i, 'row ' || i from n;");
+  // A millisecond per row keeps the table being written long enough to be found.
+  PgExec("create table " + schema + ".slow (id integer, label text);"
+         "create function " + schema + ".slow_row() returns trigger language plpgsql as "
+         "$$ begin perform pg_sleep(0.001); return new; end $$;"
+         "create trigger slow_row before insert on " + schema + ".slow for each row execute function " + schema +
+         ".slow_row();");
+  const std::string session = WriteTablesSession("big.ula", "big", "-1;big;slow", "Append");
+  for (const char* strategy : {"one_by_one", "bulk"}) {
+    SCOPED_TRACE(strategy);
+    const std::string log = dir.File(std::string(strategy) + ".log");
+    std::string terminated;
+    std::thread killer([&] {
+      for (int tries = 0; tries < 500 && terminated.empty(); ++tries) {
+        terminated = PgScalar("select coalesce(string_agg(pg_terminate_backend(pid, 5000)::text, ','), '') from "
+                              "pg_stat_activity where application_name = 'Pelmora' and state = 'active' and query ~* "
+                              "'^(insert into|copy) .*" + schema + ".*slow'");
+        if (terminated.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log, std::string("write_strategy=") + strategy},
+                                       LogonParams()),
+                                  dir.Path());
+    killer.join();
+    ASSERT_EQ(terminated, "true") << "the run's writing backend was not found\n" << ReadFileText(log);
+    EXPECT_EQ(r.ExitCode, 5) << ReadFileText(log);
+    const auto lines = LogLines(log);
+    size_t lost = 0;
+    for (const std::string& line : lines)
+      if (line.rfind("The connection to the server was lost", 0) == 0) ++lost;
+    EXPECT_EQ(lost, 1u) << ReadFileText(log);
+    EXPECT_LT(lines.size(), 20u) << ReadFileText(log);
+  }
 }
 
 TEST_F(CliTest, GeneratedScriptRunsTheTransfer) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/paths.h"
+#include "platform/uni_query.h"
 #include "run/session_executor.h"
 #include "run_fixture.h"
 #include "session/convert_options.h"
@@ -310,6 +311,79 @@ TEST_F(EndToEndTest, TablesToTablesCreateMissingTablesAndStructOnlyCopiesNoRows)
       EXPECT_EQ(PgScalar("select count(*) from " + Q(T("s1"))), "0");
       EXPECT_TRUE(out_.Has("Total Convert Records: 0")) << out_.Joined();
       EXPECT_TRUE(out_.Has("Succeeded 2 tables"));
+    }
+  }
+}
+
+// The target's server process ends in the middle of a table: the item fails at once with the
+// connection's reason (not with a row error per remaining row), and the next item reconnects;
+// when the reconnect fails too, every later item fails with the same reason.
+TEST_F(EndToEndTest, ALostConnectionFailsItsItemAtOnceAndTheNextItemReconnects) {
+  std::string sql = "begin; create table " + T("big") + " (id integer, label text);";
+  for (int i = 0; i < 300; ++i) sql += "insert into " + T("big") + " values (" + std::to_string(i) + ", 'x');";
+  test::SqliteExec(file_, sql + "commit;");
+  TUniConnection* target = sides_->target->GetConnection();
+
+  for (bool reconnects : {true, false}) {
+    SCOPED_TRACE(reconnects ? "reconnects" : "stays down");
+    for (const char* t : {"big", "s1", "s2"}) PgExec("drop table if exists " + Q(T(t)));
+    auto session = factory_.New("TableSetToTableSet");
+    auto* set = dynamic_cast<TNItemSourceSetOptions*>(session->SourceSetOptions());
+    dynamic_cast<TSchemaChoiceOptions*>(set->GetSourceSetChoice())->ItemsOptions.SelectedItems = {T("big"), T("s1"), T("s2")};
+    auto* contain = dynamic_cast<TSchemaContainOptions*>(
+        dynamic_cast<TNItemDestSetOptions*>(session->DestSetOptions())->ContainOptions());
+    contain->DestSchemaOptions()->DestSchema = schema_;
+    contain->BatchOptions()->LoadType = "Append";
+    dynamic_cast<TNToNItemMapOptions*>(session->ItemMapOptions())->Items = {
+        {true, T("big"), "To Be Created"}, {true, T("s1"), "To Be Created"}, {true, T("s2"), "To Be Created"}};
+    session->MiscOptions()->ErrorsToAllow = 0;  // unlimited: the dead connection alone must end the item
+
+    TUniQuery pidQuery(target);
+    pidQuery.SetSQL("select pg_backend_pid()");
+    pidQuery.Open();
+    const std::string pid = pidQuery.Fields(0).AsString();
+    pidQuery.Close();
+    const std::string password = target->Password();
+    int rows = 0;
+    executor_.Converter().OnProcessMessages = [&] {
+      if (++rows != 100) return;
+      PgExec("select pg_terminate_backend(" + pid + ", 5000)");
+      if (!reconnects) target->SetPassword("not the password");
+    };
+    out_.Lines.clear();
+    batch_.Calls.clear();
+    ASSERT_TRUE(Run(*session)) << out_.Joined();
+    executor_.Converter().OnProcessMessages = nullptr;
+    target->SetPassword(password);
+    if (!target->Connected() || target->Lost()) {
+      target->Disconnect();
+      target->Connect();
+    }
+
+    // One failure of the big table with the server's reason; not one error per row after it.
+    size_t lost = 0;
+    for (const std::string& line : out_.Lines)
+      if (line.rfind("The connection to the server was lost", 0) == 0) ++lost;
+    EXPECT_EQ(lost, reconnects ? 1u : 3u) << out_.Joined();
+    // The server's reason, or the client library's when the server was gone before it could say.
+    EXPECT_TRUE(out_.Joined().find("terminating connection due to administrator command") != std::string::npos ||
+                out_.Joined().find("server closed the connection unexpectedly") != std::string::npos)
+        << out_.Joined();
+    EXPECT_EQ(executor_.Converter().Status().ErrorCount, 0);
+    EXPECT_EQ(batch_.Calls[2], "name:" + T("big"));
+    EXPECT_EQ(batch_.Calls[3], "result:Failed");
+    if (reconnects) {
+      EXPECT_TRUE(out_.Has("Reconnected to the database.")) << out_.Joined();
+      EXPECT_EQ(Rows(T("s1"), "id || ':' || label"), "1:a,2:b");
+      EXPECT_EQ(Rows(T("s2"), "id || ':' || coalesce(label, '-')"), "3:c,4:-");
+      EXPECT_TRUE(out_.Has("Failed (partly) 1 tables")) << out_.Joined();
+    } else {
+      EXPECT_FALSE(out_.Has("Reconnected to the database."));
+      EXPECT_TRUE(out_.Has("Failed (partly) 3 tables")) << out_.Joined();
+      EXPECT_TRUE(out_.Has("Item on index: 2"));
+      EXPECT_EQ(PgScalar("select count(*) from information_schema.tables where table_schema = '" + schema_ +
+                         "' and table_name in ('" + T("s1") + "', '" + T("s2") + "')"),
+                "0");
     }
   }
 }
