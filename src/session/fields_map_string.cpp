@@ -167,6 +167,22 @@ void TFieldsMapStringTranslator::ApplyMapString(const std::string& text) {
   }
 }
 
+TTableDestDateFormats::TTableDestDateFormats(TTableDestOptions& dest) : dest_(dest) {}
+
+std::string TTableDestDateFormats::Detect(const std::string& destField, int row, const TSampleRows& samples) const {
+  TStructDateColumns dateColumns(*dest_.TableStruct());
+  TTableDateFormatMatcher matcher(&dateColumns);
+  // Without sample rows the writer's own sample decides later.
+  if (samples.empty()) return matcher.IsDateColumn(destField) ? "auto detect" : "";
+  return matcher.Match(destField, static_cast<size_t>(row), samples);
+}
+
+std::vector<std::string> TTableDestDateFormats::FormatList() const {
+  TStructDateColumns dateColumns(*dest_.TableStruct());
+  TTableDateFormatMatcher matcher(&dateColumns);
+  return matcher.GetFormatList();
+}
+
 std::string TFieldsMapStringTranslator::BuildDefaultMapString() const {
   TSourceOptions& source = Source();
   auto* dest = dynamic_cast<TTableDestOptions*>(&Dest());
@@ -174,15 +190,9 @@ std::string TFieldsMapStringTranslator::BuildDefaultMapString() const {
   std::vector<TFieldMatchRow> rows;
   for (const std::string& name : source.OriginColumnNames) rows.push_back({name, "", "", ""});
 
-  TStructDateColumns dateColumns(*dest->TableStruct());
-  TTableDateFormatMatcher matcher(&dateColumns);
-  const TSampleRows& samples = source.SampleRows;
+  TTableDestDateFormats dateFormats(*dest);
   DefaultMatchFields(rows, source.GetOriginColumnCount(), dest->GetTableFieldNames(),
-                     [&](const std::string& field, int row) {
-                       // Without sample rows the writer's own sample decides later.
-                       if (samples.empty()) return std::string(matcher.IsDateColumn(field) ? "auto detect" : "");
-                       return matcher.Match(field, static_cast<size_t>(row), samples);
-                     });
+                     [&](const std::string& field, int row) { return dateFormats.Detect(field, row, source.SampleRows); });
 
   // A field taken by position that another column found by name would receive two columns and
   // fail every row; the positional pairing gives way (rows found by name carry the NULL marker).

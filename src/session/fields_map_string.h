@@ -52,6 +52,21 @@ using TDetectDateFormat = std::function<std::string(const std::string& destField
 void DefaultMatchFields(std::vector<TFieldMatchRow>& rows, int sourceColumnCount,
                         const std::vector<std::string>& destFields, const TDetectDateFormat& detect);
 
+// The date-format matcher of a table destination: the target table's structure says which fields
+// hold dates, its parser which format a source column's sample shows.
+class TTableDestDateFormats {
+public:
+  explicit TTableDestDateFormats(TTableDestOptions& dest);
+  // The format of source column row in the samples for destField ("" when it is no date field;
+  // "auto detect" for a date field when there are no samples).
+  std::string Detect(const std::string& destField, int row, const std::vector<std::vector<std::string>>& samples) const;
+  // The formats the target's parser knows.
+  std::vector<std::string> FormatList() const;
+
+private:
+  TTableDestOptions& dest_;
+};
+
 // Converts between a field-map string and the column selection of a source options object plus
 // the field list of a destination options object (both set before each use, not owned).
 class TFieldsMapStringTranslator {

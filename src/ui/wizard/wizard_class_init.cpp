@@ -5,6 +5,7 @@
 #include "ui/wizard/data_convert_controller.h"
 #include "ui/wizard/run_page.h"
 #include "ui/wizard/convert_ui_package.h"
+#include "ui/wizard/page_class_init.h"
 #include "ui/wizard/view_configuration.h"
 #include "ui/wizard/wizard_pages.h"
 
@@ -42,6 +43,7 @@ void RegisterWizardUIClasses() {
   Register<TSimpleSummaryDlg>("SimpleSummaryDlg");
   Register<TOutputDlg>("OutputDlg");
   Register<TOutputAllDlg>("OutputAllDlg");
+  RegisterWizardPageClasses();
 }
 
 }  // namespace pelmora

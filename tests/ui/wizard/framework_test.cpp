@@ -346,7 +346,7 @@ TEST(WindowOutputers, GridOutputerWritesIntoTheItemGridWithResultColours) {
 }
 
 TEST(ViewConfiguration, BuildsInOrderWithoutLoadingAndWiresTheChanges) {
-  test::TWizardFactoryScope scope;
+  test::TWizardFactoryScope scope(true);
   auto type = TConvertTypeOptions::CreateFromConvertType("TableToTable");
   std::unique_ptr<TObject> package = scope.factory->NewConvertUIPackage(*type);
   auto* convertPackage = dynamic_cast<TConvertUIPackage*>(package.get());

@@ -1,11 +1,13 @@
 #include "wizard_fixture.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 
 #include "persist/session_object_factory.h"
 #include "platform/class_registry.h"
 #include "app/class_init.h"
 #include "ui/wizard/convert_ui_package.h"
+#include "ui/wizard/page_class_init.h"
 #include "ui/wizard/wizard_class_init.h"
 
 namespace pelmora::test {
@@ -119,17 +121,20 @@ void RegisterStandIns() {
   RegisterAs<TStandInItemMap>("NToNItemMapController");
 }
 
-TWizardFactoryScope::TWizardFactoryScope() {
+TWizardFactoryScope::TWizardFactoryScope(bool standIns) : standIns_(standIns) {
   RegisterAllClasses();
   RegisterWizardUIClasses();
-  RegisterStandIns();
+  if (standIns_) RegisterStandIns();
   StandInCalls().clear();
   StandInValid().clear();
   factory = TDBToDBSessionObjectFactory::Create();
   GlobalStore().SessionObjectFactory = factory.get();
 }
 
-TWizardFactoryScope::~TWizardFactoryScope() { GlobalStore().SessionObjectFactory = nullptr; }
+TWizardFactoryScope::~TWizardFactoryScope() {
+  GlobalStore().SessionObjectFactory = nullptr;
+  if (standIns_) RegisterWizardPageClasses();  // the real pages again for whatever runs next
+}
 
 TMessageBoxCloser::TMessageBoxCloser(QMessageBox::StandardButton answer) : answer_(answer) {
   QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -145,6 +150,45 @@ TMessageBoxCloser::TMessageBoxCloser(QMessageBox::StandardButton answer) : answe
     }
   });
   timer_.start(20);
+}
+
+TWizardDlg* VisiblePage(TConvertWizard& wizard) {
+  TWizardDlg* shown = nullptr;
+  for (auto& page : wizard.Dialogs)
+    if (page->isVisible()) {
+      EXPECT_EQ(shown, nullptr) << "two pages shown at once";
+      shown = page.get();
+    }
+  return shown;
+}
+
+void Drive(TConvertWizard& wizard, const std::function<void()>& start, const std::function<void()>& actions) {
+  bool done = false;
+  QTimer::singleShot(0, [&] {
+    actions();
+    done = true;
+    for (auto& page : wizard.Dialogs)
+      if (page->isVisible()) {
+        page->OnClose(page.get());  // ends the wizard whatever state the actions left
+        break;
+      }
+  });
+  start();
+  EXPECT_TRUE(done);
+}
+
+QStringList Items(QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+void Choose(QComboBox* box, const QString& text) {
+  const int wanted = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  ASSERT_GE(wanted, 0) << text.toStdString() << " not in " << Items(box).join(",").toStdString();
+  box->setFocus();
+  while (box->currentIndex() < wanted) QTest::keyClick(box, Qt::Key_Down);
+  while (box->currentIndex() > wanted) QTest::keyClick(box, Qt::Key_Up);
 }
 
 TErrorReports::TErrorReports() {

@@ -1,14 +1,16 @@
 #pragma once
-// What the wizard tests share: stand-ins for the source, target, column-map, preview and table-map
-// areas (their real pages are built elsewhere; the stand-ins record what the wizard asks of them),
-// the session object factory published in the global store, and a closer for message boxes.
+// What the wizard tests share: the session object factory published in the global store with the
+// real pages registered, stand-ins for the page areas that record what the view configuration asks
+// of them (for the test of its wiring), and a closer for message boxes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "log/error_report.h"
 #include "persist/session_object_factory.h"
 #include "platform/global_store.h"
+#include "ui/wizard/convert_wizard.h"
 #include "ui/wizard/data_convert_controller.h"
 
 namespace pelmora::test {
@@ -29,12 +32,16 @@ std::map<std::string, bool>& StandInValid();
 // Registers the stand-ins under the names the session object factory creates.
 void RegisterStandIns();
 
-// The product's session object factory in the global store, and the wizard classes registered.
+// The product's session object factory in the global store, and the wizard classes registered;
+// with standIns, the page areas are the recording stand-ins while the scope lives.
 class TWizardFactoryScope {
 public:
-  TWizardFactoryScope();
+  explicit TWizardFactoryScope(bool standIns = false);
   ~TWizardFactoryScope();
   std::unique_ptr<TDBToDBSessionObjectFactory> factory;
+
+private:
+  bool standIns_;
 };
 
 // Presses a button of every message box that shows up while it lives, keeping the texts. The
@@ -59,6 +66,15 @@ public:
 private:
   TErrorReportHandler previous_;
 };
+
+// The one page of the wizard that is shown (a failure when two are), or nullptr.
+TWizardDlg* VisiblePage(TConvertWizard& wizard);
+// Runs actions once the wizard's pages are up (start shows them), then makes sure the wizard ends.
+void Drive(TConvertWizard& wizard, const std::function<void()>& start, const std::function<void()>& actions);
+
+QStringList Items(QComboBox* box);
+// Picks an item with the arrow keys, as a user does with the keyboard.
+void Choose(QComboBox* box, const QString& text);
 
 // Runs events until the condition holds or the time is up; answers the condition.
 template <class Fn>

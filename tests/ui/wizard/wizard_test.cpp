@@ -24,6 +24,8 @@
 #include "session/source_set_options.h"
 #include "support/connected_sides.h"
 #include "support/test_support.h"
+#include "ui/main/query_table_model.h"
+#include "ui/main/view_data_form.h"
 #include "ui/wizard/convert_wizard.h"
 #include "ui/wizard/run_page.h"
 #include "ui/wizard/view_configuration.h"
@@ -35,16 +37,8 @@ namespace {
 
 using test::PgExec;
 using test::PgScalar;
-
-TWizardDlg* VisiblePage(TConvertWizard& wizard) {
-  TWizardDlg* shown = nullptr;
-  for (auto& page : wizard.Dialogs)
-    if (page->isVisible()) {
-      EXPECT_EQ(shown, nullptr) << "two pages shown at once";
-      shown = page.get();
-    }
-  return shown;
-}
+using test::Drive;
+using test::VisiblePage;
 
 std::vector<std::string> StepTexts(TWizardDlg& page) {
   std::vector<std::string> texts;
@@ -60,22 +54,6 @@ void ExpectRunPageIdle(TConvertDlg& page) {
   for (QPushButton* b : {page.btnBack, page.btnClose, page.btnSaveConfig, page.btnView})
     EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
   EXPECT_FALSE(page.btnStop->isEnabled());
-}
-
-// Runs actions once the wizard's pages are up, then makes sure the wizard ends.
-void Drive(TConvertWizard& wizard, const std::function<void()>& start, const std::function<void()>& actions) {
-  bool done = false;
-  QTimer::singleShot(0, [&] {
-    actions();
-    done = true;
-    for (auto& page : wizard.Dialogs)
-      if (page->isVisible()) {
-        page->OnClose(page.get());  // ends the wizard whatever state the actions left
-        break;
-      }
-  });
-  start();
-  EXPECT_TRUE(done);
 }
 
 class Wizards : public ::testing::Test {
@@ -140,13 +118,14 @@ protected:
 std::string Wizards::schema_;
 
 TEST_F(Wizards, TableToTableStartsOnSourceAndCancelOnTargetClosesEverything) {
+  sides_->target->GetDictionary()->SetCurrentSchema(schema_);
+  MakeTables("items", 3);
   auto wizard = TConvertWizard::Create("TableToTable");
   auto& w = dynamic_cast<T1To1Wizard&>(*wizard);
   EXPECT_NE(dynamic_cast<TOpenTableDlg*>(w.SourceDlg), nullptr);
   EXPECT_NE(dynamic_cast<TSetTableDlg*>(w.TargetDlg), nullptr);
   EXPECT_NE(dynamic_cast<TPreviewSummaryDlg*>(w.SummaryDlg), nullptr);
   EXPECT_NE(dynamic_cast<TOutputDlg*>(w.ConvertDlg), nullptr);
-  EXPECT_EQ(test::StandInCalls()[0], "SourceArea.Bind:OpenTableDlg");
   test::TMessageBoxCloser closer;
   Drive(
       w, [&] { w.Start(); },
@@ -158,10 +137,11 @@ TEST_F(Wizards, TableToTableStartsOnSourceAndCancelOnTargetClosesEverything) {
         EXPECT_FALSE(page->btnBack->isVisible());
         EXPECT_EQ(w.SummaryDlg->windowTitle(), "Summary");
 
-        test::StandInValid()["SourceSet"] = false;  // an invalid source keeps the page
-        QTest::mouseClick(page->btnNext, Qt::LeftButton);
+        QTest::mouseClick(page->btnNext, Qt::LeftButton);  // no table chosen: the page stays
         EXPECT_EQ(VisiblePage(w), w.SourceDlg);
-        test::StandInValid()["SourceSet"] = true;
+        auto* table = page->findChild<QComboBox*>("cbbSourceTable");
+        table->setFocus();
+        QTest::keyClicks(table, "items");
         QTest::mouseClick(page->btnNext, Qt::LeftButton);
         ASSERT_EQ(VisiblePage(w), w.TargetDlg);
         EXPECT_EQ(StepTexts(*w.TargetDlg), (std::vector<std::string>{"Source", "Target*", "Summary", "Convert"}));
@@ -169,11 +149,12 @@ TEST_F(Wizards, TableToTableStartsOnSourceAndCancelOnTargetClosesEverything) {
         EXPECT_EQ(VisiblePage(w), w.SourceDlg);
         QTest::mouseClick(page->btnNext, Qt::LeftButton);
 
-        test::StandInCalls().clear();
-        test::StandInValid()["FieldMap"] = false;  // the target page checks both of its areas
+        // Update without a key keeps the target page.
+        test::Choose(w.TargetDlg->findChild<QComboBox*>("cbbLoadType"), "Update");
         QTest::mouseClick(w.TargetDlg->btnNext, Qt::LeftButton);
-        EXPECT_EQ(test::StandInCalls(), (std::vector<std::string>{"DestSet.Validate", "FieldMap.Validate"}));
         EXPECT_EQ(VisiblePage(w), w.TargetDlg);
+        EXPECT_EQ(closer.Texts, (std::vector<std::string>{"choice or input table name", "select update key"}));
+        closer.Texts.clear();
         QTest::mouseClick(w.TargetDlg->btnCancel, Qt::LeftButton);
         EXPECT_EQ(VisiblePage(w), nullptr);
       });
@@ -194,6 +175,7 @@ TEST_F(Wizards, TablesToTablesSessionOpensOnItsSummaryAndGoesBackToTheMap) {
   EXPECT_NE(dynamic_cast<TSimpleSummaryDlg*>(w.SummaryDlg), nullptr);
   EXPECT_NE(dynamic_cast<TOutputAllDlg*>(w.ConvertDlg), nullptr);
   EXPECT_EQ(w.ConvertDlg->btnView->text(), "View Last");
+  test::TMessageBoxCloser closer;
   Drive(
       w, [&] { w.OpenSession(path); },
       [&] {
@@ -204,13 +186,11 @@ TEST_F(Wizards, TablesToTablesSessionOpensOnItsSummaryAndGoesBackToTheMap) {
         QTest::mouseClick(w.SummaryDlg->btnBack, Qt::LeftButton);
         ASSERT_EQ(VisiblePage(w), w.MapDlg);
         EXPECT_EQ(w.MapDlg->windowTitle(), "Map");
-        test::StandInValid()["ItemMap"] = false;
-        QTest::mouseClick(w.MapDlg->btnNext, Qt::LeftButton);
+        // A session without tables has nothing to map: Next (the default button) keeps the page.
+        QTest::keyClick(w.MapDlg, Qt::Key_Return);
         EXPECT_EQ(VisiblePage(w), w.MapDlg);
-        test::StandInValid()["ItemMap"] = true;
-        QTest::keyClick(w.MapDlg, Qt::Key_Return);  // Next is the default button
-        EXPECT_EQ(VisiblePage(w), w.SummaryDlg);
-        QTest::keyClick(w.SummaryDlg, Qt::Key_Escape);  // Escape closes like Cancel
+        EXPECT_EQ(closer.Texts, (std::vector<std::string>{"please select items"}));
+        QTest::keyClick(w.MapDlg, Qt::Key_Escape);  // Escape closes like Cancel
         EXPECT_EQ(VisiblePage(w), nullptr);
       });
   EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
@@ -294,9 +274,18 @@ TEST_F(Wizards, RunFromTheSummaryReportsProgressAndRunsAgainWithTheCurrentValues
         QTest::mouseClick(w.ConvertDlg->btnSaveConfig, Qt::LeftButton);
         EXPECT_TRUE(std::filesystem::exists(saved));
         EXPECT_NE(test::ReadFileText(saved).find("people"), std::string::npos);
-        test::StandInCalls().clear();
+        // View shows the target table's rows in a modal window.
+        int viewed = -1;
+        QTimer viewer;
+        QObject::connect(&viewer, &QTimer::timeout, [&] {
+          if (auto* form = qobject_cast<TViewDataForm*>(QApplication::activeModalWidget())) {
+            viewed = form->Model().rowCount();
+            form->close();
+          }
+        });
+        viewer.start(20);
         QTest::mouseClick(w.ConvertDlg->btnView, Qt::LeftButton);
-        EXPECT_EQ(test::StandInCalls(), (std::vector<std::string>{"DestSet.ViewData"}));
+        EXPECT_GT(viewed, 0);  // rows are fetched as the grid scrolls
         QTest::mouseClick(w.ConvertDlg->btnClose, Qt::LeftButton);  // saved: nothing to ask
         EXPECT_EQ(VisiblePage(w), nullptr);
         EXPECT_TRUE(headless.Questions.empty());

@@ -1,0 +1,67 @@
+#pragma once
+// Cells of the page grids by kind: check boxes are checkable items, list and combo cells are combo
+// boxes placed in the cell (a list offers only its items, a combo can be typed into), text and
+// button cells are plain items. Rows are read back by the same helpers.
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/class_registry.h"
+#include "platform/error.h"
+#include "session/data_convert_model.h"
+
+class QComboBox;
+class QTableWidget;
+
+namespace pelmora {
+
+// Editable name boxes of the pages never add what the user typed to their lists.
+void NoInsert(QComboBox* box);
+
+// Makes the grid's row count n; new cells of every check, list and combo column get their control.
+void SetGridRowCount(QTableWidget* grid, int n);
+void SetCellChecked(QTableWidget* grid, int row, int column, bool checked);
+bool CellChecked(QTableWidget* grid, int row, int column);
+void SetCellText(QTableWidget* grid, int row, int column, const std::string& text);
+std::string CellText(QTableWidget* grid, int row, int column);
+// The combo box of a list or combo cell (created when missing).
+QComboBox* CellCombo(QTableWidget* grid, int row, int column);
+// Replaces the items of every cell of a list or combo column, keeping each cell's text when it is
+// still an item (list) or as typed (combo).
+void SetColumnItems(QTableWidget* grid, int column, const QStringList& items);
+QStringList ColumnItems(QTableWidget* grid, int column);
+// Checks every row of the column, or none.
+void CheckAllRows(QTableWidget* grid, int column, bool checked);
+// Selects the row and gives the grid the focus.
+void FocusRow(QTableWidget* grid, int row);
+
+QStringList ToQStringList(const std::vector<std::string>& items);
+
+// An object the session object factory made, taken over as T; a cast error names expected.
+template <class T>
+std::unique_ptr<T> TakeAs(std::unique_ptr<TObject> object, const char* expected) {
+  auto* typed = dynamic_cast<T*>(object.get());
+  if (!typed)
+    throw EPelmoraError(TRttiUtil::CastErrorText("TObject", expected, object ? RuntimeClassName(*object) : "nil"));
+  object.release();
+  return std::unique_ptr<T>(typed);
+}
+
+// The hourglass while a page reads a catalogue or a sample.
+class TPageBusyCursor {
+public:
+  TPageBusyCursor();
+  ~TPageBusyCursor();
+  TPageBusyCursor(const TPageBusyCursor&) = delete;
+  TPageBusyCursor& operator=(const TPageBusyCursor&) = delete;
+};
+
+// The kind factories of the logged-on sides, or nullptr when that side is not connected.
+class TDBObjectFactory;
+class TDBDictionary;
+TDBObjectFactory* SourceSide();
+TDBObjectFactory* TargetSide();
+TDBDictionary* DictionaryOf(TDBObjectFactory* side);
+
+}  // namespace pelmora

@@ -1,0 +1,52 @@
+#include "ui/wizard/page_class_init.h"
+
+#include "persist/session_object_factory.h"
+#include "platform/class_registry.h"
+#include "ui/wizard/dest_pages.h"
+#include "ui/wizard/field_map.h"
+#include "ui/wizard/item_map_page.h"
+#include "ui/wizard/source_pages.h"
+
+namespace pelmora {
+
+namespace {
+
+template <class T>
+void Register(const std::string& name) {
+  TRttiUtil::RegisterClassType<T>(TConvertSessionObjectFactory::QualifiedClassName(name));
+}
+
+}  // namespace
+
+void RegisterWizardPageClasses() {
+  Register<TShowDataSourceUIPackage>("ShowDataSourceUIPackage");
+  Register<TTableSourceUIPackage>("TableSourceUIPackage");
+  Register<TQuerySourceUIPackage>("QuerySourceUIPackage");
+  Register<TNItemSourceSetUIPackage>("NItemSourceSetUIPackage");
+  Register<TSchemaChoiceUIPackage>("SchemaChoiceUIPackage");
+  Register<TTableDestUIPackage>("TableDestUIPackage");
+  Register<TNItemDestSetUIPackage>("NItemDestSetUIPackage");
+  Register<TSchemaContainUIPackage>("SchemaContainUIPackage");
+  Register<TFieldMapUIPackage>("FieldMapUIPackage");
+  Register<TGridPreviewUIPackage>("GridPreviewUIPackage");
+  Register<TItemMapUIPackage>("ItemMapUIPackage");
+
+  Register<T1ItemSourceSetController>("1ItemSourceSetController");
+  Register<TNItemSourceSetController>("NItemSourceSetController");
+  Register<TShowDataSourceController>("ShowDataSourceController");
+  Register<TTableSourceController>("TableSourceController");
+  Register<TQuerySourceController>("QuerySourceController");
+  Register<TSchemaChoiceController>("SchemaChoiceController");
+  Register<T1ItemDestSetController>("1ItemDestSetController");
+  Register<TNItemDestSetController>("NItemDestSetController");
+  Register<TTableDestController>("TableDestController");
+  Register<TSchemaContainController>("SchemaContainController");
+  Register<TTableFieldMapController>("TableFieldMapController");
+  Register<TGridPreviewController>("GridPreviewController");
+  Register<TNToNItemMapController>("NToNItemMapController");
+  Register<TTableItemMapSourceColumnController>("TableItemMapSourceColumnController");
+  Register<TTableItemMapDestColumnController>("TableItemMapDestColumnController");
+  Register<TTableItemMapFiledsConfigColumnController>("TableItemMapFieldsConfigColumnController");
+}
+
+}  // namespace pelmora
