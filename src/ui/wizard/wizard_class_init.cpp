@@ -5,7 +5,10 @@
 #include "ui/wizard/data_convert_controller.h"
 #include "ui/wizard/run_page.h"
 #include "ui/wizard/convert_ui_package.h"
-#include "ui/wizard/page_class_init.h"
+#include "ui/wizard/dest_pages.h"
+#include "ui/wizard/field_map.h"
+#include "ui/wizard/item_map_page.h"
+#include "ui/wizard/source_pages.h"
 #include "ui/wizard/view_configuration.h"
 #include "ui/wizard/wizard_pages.h"
 
@@ -44,6 +47,37 @@ void RegisterWizardUIClasses() {
   Register<TOutputDlg>("OutputDlg");
   Register<TOutputAllDlg>("OutputAllDlg");
   RegisterWizardPageClasses();
+}
+
+void RegisterWizardPageClasses() {
+  Register<TShowDataSourceUIPackage>("ShowDataSourceUIPackage");
+  Register<TTableSourceUIPackage>("TableSourceUIPackage");
+  Register<TQuerySourceUIPackage>("QuerySourceUIPackage");
+  Register<TNItemSourceSetUIPackage>("NItemSourceSetUIPackage");
+  Register<TSchemaChoiceUIPackage>("SchemaChoiceUIPackage");
+  Register<TTableDestUIPackage>("TableDestUIPackage");
+  Register<TNItemDestSetUIPackage>("NItemDestSetUIPackage");
+  Register<TSchemaContainUIPackage>("SchemaContainUIPackage");
+  Register<TFieldMapUIPackage>("FieldMapUIPackage");
+  Register<TGridPreviewUIPackage>("GridPreviewUIPackage");
+  Register<TItemMapUIPackage>("ItemMapUIPackage");
+
+  Register<T1ItemSourceSetController>("1ItemSourceSetController");
+  Register<TNItemSourceSetController>("NItemSourceSetController");
+  Register<TShowDataSourceController>("ShowDataSourceController");
+  Register<TTableSourceController>("TableSourceController");
+  Register<TQuerySourceController>("QuerySourceController");
+  Register<TSchemaChoiceController>("SchemaChoiceController");
+  Register<T1ItemDestSetController>("1ItemDestSetController");
+  Register<TNItemDestSetController>("NItemDestSetController");
+  Register<TTableDestController>("TableDestController");
+  Register<TSchemaContainController>("SchemaContainController");
+  Register<TTableFieldMapController>("TableFieldMapController");
+  Register<TGridPreviewController>("GridPreviewController");
+  Register<TNToNItemMapController>("NToNItemMapController");
+  Register<TTableItemMapSourceColumnController>("TableItemMapSourceColumnController");
+  Register<TTableItemMapDestColumnController>("TableItemMapDestColumnController");
+  Register<TTableItemMapFiledsConfigColumnController>("TableItemMapFieldsConfigColumnController");
 }
 
 }  // namespace pelmora

@@ -4,5 +4,7 @@
 namespace pelmora {
 
 void RegisterWizardUIClasses();
+// The source, target, column-map, preview and table-map pages (RegisterWizardUIClasses calls it).
+void RegisterWizardPageClasses();
 
 }  // namespace pelmora

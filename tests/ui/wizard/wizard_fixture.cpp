@@ -7,7 +7,6 @@
 #include "platform/class_registry.h"
 #include "app/class_init.h"
 #include "ui/wizard/convert_ui_package.h"
-#include "ui/wizard/page_class_init.h"
 #include "ui/wizard/wizard_class_init.h"
 
 namespace pelmora::test {
