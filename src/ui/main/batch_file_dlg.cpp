@@ -122,9 +122,7 @@ bool TLogonBatchFileCreateDlg::Create() {
 void TLogonBatchFileCreateDlg::OkClick() {
   if (!Create()) return;
   ShowMessage(this, maker_.Message, QMessageBox::Information, TLogonBatchFileMaker::Caption);
-  TTextViewerForm viewer(this);
-  viewer.setWindowTitle(Q(maker_.BatchFile));
-  viewer.ShowText(ReadWholeFile(maker_.BatchFile).value_or(""));
+  NewScriptViewer(this, maker_.BatchFile)->exec();
   accept();
 }
 
@@ -132,6 +130,19 @@ void TLogonBatchFileCreateDlg::ScheduleClick() {
   if (!Create()) return;
   ScheduleProgram(this, maker_.Options.BatchFile);
   accept();
+}
+
+std::unique_ptr<TTextViewerForm> NewScriptViewer(QWidget* parent, const std::string& fileName) {
+  auto viewer = std::make_unique<TTextViewerForm>(parent);
+  viewer->setWindowTitle(Q(fileName));
+  const QString text = Q(ReadWholeFile(fileName).value_or(""));
+  viewer->memLog->setPlainText(text);
+  // The one command line is read whole, not scrolled: wrapped, at a blank where it can be.
+  viewer->memLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  viewer->memLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  viewer->memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewer->resize(900, 240);
+  return viewer;
 }
 
 void RegisterBatchFileDlgClass() {

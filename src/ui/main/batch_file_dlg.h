@@ -4,6 +4,7 @@
 // "Cancel" and "Create && Schedule Task". What it creates is TLogonBatchFileMaker's work; the
 // core makes the dialog by its registered class name.
 #include <QDialog>
+#include <memory>
 
 #include "persist/batch_file.h"
 
@@ -15,6 +16,7 @@ class QPushButton;
 namespace pelmora {
 
 class TFileNameEdit;
+class TTextViewerForm;
 
 class TLogonBatchFileCreateDlg : public QDialog, public TLogonBatchFileCreateDlgIntf {
   Q_OBJECT
@@ -42,6 +44,9 @@ private:
   TLogonBatchFileMaker maker_;
   bool filling_ = false;
 };
+
+// The text viewer over a created script, sized for its lines.
+std::unique_ptr<TTextViewerForm> NewScriptViewer(QWidget* parent, const std::string& fileName);
 
 void RegisterBatchFileDlgClass();
 

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/error.h"
@@ -240,8 +241,7 @@ TScheduledTasksDlg::TScheduledTasksDlg(QWidget* parent) : QDialog(parent) {
   grdTasks->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdTasks->verticalHeader()->hide();
   grdTasks->horizontalHeader()->setStretchLastSection(true);
-  grdTasks->setColumnWidth(0, 150);
-  grdTasks->setColumnWidth(1, 190);
+  grdTasks->setWordWrap(false);
   body->addWidget(grdTasks, 1);
   auto* side = new QVBoxLayout();
   auto button = [&](QPushButton*& b, const char* name, const char* text) {
@@ -294,6 +294,10 @@ void TScheduledTasksDlg::Refresh() {
       if (c == 1) item->setToolTip(Q(t.Schedule));
       grdTasks->setItem(static_cast<int>(i), c, item);
     }
+  }
+  for (int c : {0, 1}) {
+    grdTasks->resizeColumnToContents(c);
+    grdTasks->setColumnWidth(c, std::max(120, grdTasks->columnWidth(c) + 12));
   }
   SelectTask(selected);
   UpdateButtons();
