@@ -22,4 +22,7 @@ mkdir -p "$OUT"
 export HOME=$OUT/work/home XDG_CONFIG_HOME=$OUT/work/home/.config XDG_DATA_HOME=$OUT/work/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 QT_QPA_PLATFORM=offscreen "$BUILD/tests/ui/screens/pelmora_screens" "$OUT" "$@"
+# The README shows the main window of a first session.
+mkdir -p docs
+cp "$OUT/main_window.png" docs/main_window.png
 echo "Screenshots: $OUT"

@@ -90,7 +90,6 @@ QWidget* TDBLogonForm::MakeButtons() {
   connect->setAutoDefault(true);
   auto* help = new QPushButton("Help", box);
   help->setObjectName("btnHelp");
-  help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
   row->addWidget(connect);
   row->addStretch();
   row->addWidget(help);

@@ -29,7 +29,6 @@ TDBToDBLogonForm::TDBToDBLogonForm(TDBObjectFactory* source, TDBObjectFactory* t
   cancel->setObjectName("btCancel");
   auto* help = new QPushButton("Help", this);
   help->setObjectName("btnHelp");
-  help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
   connect(ok, &QPushButton::clicked, this, [this] { Guarded([this] { btConnectClick(); }); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, [this] { Guarded([this] { ShowHelp(this, HelpTopic()); }); });

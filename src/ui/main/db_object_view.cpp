@@ -117,6 +117,7 @@ void TDBObjectView::BuildTree() {
   tree_->clear();
   auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(factory_->GetDictionary()->GetDatabaseName())});
   root->setIcon(0, Icon(QStyle::SP_DriveHDIcon));
+  root->setToolTip(0, root->text(0));  // a long file path is cut in the narrow tree
   auto* tables = new QTreeWidgetItem(root, {"Tables"});
   tables->setIcon(0, Icon(QStyle::SP_DirIcon));
   auto* views = new QTreeWidgetItem(root, {"Views"});

@@ -34,6 +34,7 @@
 #include "platform/registry_store.h"
 #include "ui/main/batch_file_dlg.h"
 #include "ui/main/busy_cursor.h"
+#include "ui/main/create_table_command.h"
 #include "ui/main/db_convert_form_manager.h"
 #include "ui/main/db_info_dlg.h"
 #include "ui/main/db_object_view.h"
@@ -51,7 +52,8 @@ namespace pelmora {
 
 namespace {
 const char* const kWindowKey = "Software\\Korvalen\\Pelmora\\MainForm";
-constexpr int kBrowserWidth = 233;
+// Wide enough for both tab captions ("PostgreSQL (Target)") in the default font.
+constexpr int kBrowserWidth = 300;
 
 // An existing file chosen by the user, "" when cancelled. A name typed without an extension gets
 // the default one.
@@ -321,14 +323,17 @@ void TMainForm::BindActions() {
                                                         {a.actTablesToTable, "TableSetToTable"},
                                                         {a.actTablesToTables, "TableSetToTableSet"}};
     for (auto [action, type] : wizards) a.Bind(action, [this, type = std::string(type)] { StartWizard(type); });
-    a.Bind(a.actTableToTableSession,
-           [this] { OpenSession("uld", "Import Table Session File (*.uld)"); });
-    a.Bind(a.actQueryToTableSession,
-           [this] { OpenSession("ulq", "Import Qeury Session File (*.ulq)"); });
-    a.Bind(a.actTablesToTableSession,
-           [this] { OpenSession("uls", "Import Similar Tables Session File (*.uls)"); });
-    a.Bind(a.actTablesToTablesSession,
-           [this] { OpenSession("ula", "Import All Tables Session File (*.ula)"); });
+    const std::pair<QAction*, const char*> sessions[] = {{a.actTableToTableSession, "TableToTable"},
+                                                         {a.actQueryToTableSession, "QueryToTable"},
+                                                         {a.actTablesToTableSession, "TableSetToTable"},
+                                                         {a.actTablesToTablesSession, "TableSetToTableSet"}};
+    for (auto [action, type] : sessions) a.Bind(action, [this, type = std::string(type)] { OpenSession(type); });
+    for (TDBObjectView* view : {sourceView_, targetView_}) {
+      view->OnCreateTable = [this, view] { ShowNewTableDialog(*view->Factory(), nullptr, this); };
+      view->OnViewTableStruct = [this, view] {
+        ShowTableStructure(*view->Factory(), view->CatalogSchema(), view->GetSelectedTable(), this);
+      };
+    }
     sourceView_->OnViewData = [this] { ViewData(true); };
     targetView_->OnViewData = [this] { ViewData(false); };
     connect(sourceView_, &TDBObjectView::objectActivated, this, [this] { Guarded([this] { ViewData(true); }); });
@@ -354,9 +359,13 @@ void TMainForm::showEvent(QShowEvent* event) {
   // Log on once the window is on the screen, so the dialog shows over it.
   QTimer::singleShot(0, this, [this] {
     if (!logonForm_) return;
-    if (!source_->GetLogon()->IsConnected() || !target_->GetLogon()->IsConnected()) actions_->actLogon->trigger();
+    const bool bothConnected = source_->GetLogon()->IsConnected() && target_->GetLogon()->IsConnected();
+    // Connections already open (logged on before this window showed): take them as logged on
+    // instead of showing a window that is logged off over open connections.
+    if (bothConnected) ApplyLoggedOn();
+    else actions_->actLogon->trigger();
     if (source_->GetLogon()->IsConnected() && target_->GetLogon()->IsConnected())
-      ShowStartTaskDlgOnce(this, StartTaskHandlers(this));
+      Guarded([this] { ShowStartTaskDlgOnce(this, StartTaskHandlers(this)); });
   });
 }
 
@@ -377,6 +386,11 @@ std::string TMainForm::SideTitle(bool source) const {
 
 bool TMainForm::Logon() {
   if (!logonForm_->ShowLogon()) return false;
+  ApplyLoggedOn();
+  return true;
+}
+
+void TMainForm::ApplyLoggedOn() {
   actions_->SetLoggedOn(true);
   UpdateToolButtons();
   {
@@ -389,7 +403,6 @@ bool TMainForm::Logon() {
   setWindowTitle(QString::fromStdString("Pelmora -- Source " + SideType(true) + ": " +
                                         sourceFacade_.GetConnectionTitle() + "  Target " + SideType(false) + ": " +
                                         targetFacade_.GetConnectionTitle()));
-  return true;
 }
 
 void TMainForm::Logoff() {
@@ -432,8 +445,12 @@ void TMainForm::StartWizard(const std::string& convertType) {
   activateWindow();
 }
 
-void TMainForm::OpenSession(const char* extension, const char* filter) {
-  const std::string file = AskOpenFile(this, "dlgOpenSession", extension, filter);
+void TMainForm::OpenSession(const std::string& convertType) {
+  const TSessionKind* kind = nullptr;
+  for (const TSessionKind& k : kSessionKinds)
+    if (convertType == k.ConvertType) kind = &k;
+  if (!kind) throw EPelmoraError("TMainForm.OpenSession unknown convert type: " + convertType);
+  const std::string file = AskOpenFile(this, "dlgOpenSession", kind->Extension, kind->Filter);
   if (file.empty()) return;
   OpenSessionWizard(file);
   raise();

@@ -58,7 +58,7 @@ public:
   // A new wizard of the transfer type; a saved session of the type in its wizard, the file
   // asked with the type's extension and filter.
   void StartWizard(const std::string& convertType);
-  void OpenSession(const char* extension, const char* filter);
+  void OpenSession(const std::string& convertType);
   void ShowDatabaseInformation();
   void ShowAbout();
   void OpenExceptionFile();
@@ -78,6 +78,8 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // The logged-on state over the two open connections: actions, browsers, captions.
+  void ApplyLoggedOn();
   void CreateControls();
   QWidget* CreateBrowserTab(const char* pageName, const char* treeName, const char* comboName, QTreeWidget*& tree,
                             QLabel*& label, QComboBox*& combo);

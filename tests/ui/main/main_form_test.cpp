@@ -31,6 +31,7 @@
 #include "ui/main/db_object_view.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/main_form.h"
+#include "ui/main/create_table_dlg.h"
 #include "ui/main/db_info_dlg.h"
 #include "ui/main/help_window.h"
 #include "ui/main/mdi_pager.h"
@@ -165,8 +166,7 @@ TEST_F(MainForm, LogonFillsAndLogoffEmpties) {
   EXPECT_EQ(Tree("tvTargetDB")->topLevelItemCount(), 0);
   EXPECT_TRUE(form->Actions()->actLogon->isEnabled());
   EXPECT_FALSE(Enabled("btnLogoff"));
-  QTest::qWait(50);  // children close through deferred deletion
-  EXPECT_EQ(form->Pager()->PageCount(), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(form->Pager()->PageCount(), 0, 3000);  // children close through deferred deletion
 }
 
 TEST_F(MainForm, LogonCancelledLeavesTheWindowLoggedOff) {
@@ -230,15 +230,13 @@ TEST_F(MainForm, TabPagerClosesToTheTabBeforeAndRenames) {
 
   pager->ActivatePage(0);
   first->close();
-  QTest::qWait(20);
-  ASSERT_EQ(pager->PageCount(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(pager->PageCount(), 2, 3000);
   EXPECT_EQ(pager->ActivePage(), 1) << "closing the first tab activates the last";
   EXPECT_EQ(pager->Child(1), third);
 
   pager->ActivatePage(1);
   pager->ClosePage(1);
-  QTest::qWait(20);
-  ASSERT_EQ(pager->PageCount(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(pager->PageCount(), 1, 3000);
   EXPECT_EQ(pager->ActivePage(), 0) << "otherwise the tab before it";
 
   // rename: blanks change nothing; a name is taken as entered
@@ -260,8 +258,7 @@ TEST_F(MainForm, TabPagerClosesToTheTabBeforeAndRenames) {
   EXPECT_EQ(pager->PageCount(), 1);
 
   form->Actions()->actCloseTab->trigger();
-  QTest::qWait(20);
-  EXPECT_EQ(pager->PageCount(), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(pager->PageCount(), 0, 3000);
   EXPECT_FALSE(bar->isVisible()) << "no tab left: the bar hides";
 }
 
@@ -324,8 +321,7 @@ TEST_F(MainForm, SqlWindowsOpenAsTabsAndClosingTheFirstActivatesTheLast) {
 
   pager->ActivatePage(0);
   pager->ClosePage(0);
-  QTest::qWait(20);
-  ASSERT_EQ(pager->PageCount(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(pager->PageCount(), 2, 3000);
   EXPECT_EQ(pager->ActivePage(), 1);
   EXPECT_EQ(pager->Child(1), third);
   EXPECT_TRUE(third->isVisible());
@@ -428,6 +424,36 @@ TEST_F(MainForm, HelpContentAndTheLogonHelpButtonOpenTheirTopics) {
   EXPECT_EQ(window->Browser()->source().fileName().toStdString(), "index.html");
   EXPECT_TRUE(window->isVisible());
   CloseHelp();
+}
+
+}  // namespace
+}  // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+TEST_F(MainForm, TableStructAndCreateTableOpenTheCreateTableDialog) {
+  LogOn();
+  TDBObjectView* view = form->SourceView();
+  EXPECT_TRUE(view->CreateTableAction()->isEnabled());
+  EXPECT_FALSE(view->ViewTableStructAction()->isEnabled());
+  EXPECT_TRUE(Enabled("btnTaskList"));
+  EXPECT_TRUE(form->Actions()->actCreateBatchFile->isEnabled());
+
+  Select(Tree("tvSourceDB"), 0, "orders");
+  ASSERT_TRUE(view->ViewTableStructAction()->isEnabled());
+  std::vector<std::string> tableNames;
+  TWhenShown<TCreateTableDlg> dialog([&](TCreateTableDlg* d) {
+    tableNames.push_back(d->findChild<QLineEdit*>("edtTableName")->text().toStdString());
+    d->reject();
+  });
+  view->ViewTableStructAction()->trigger();
+  ASSERT_EQ(dialog.count, 1);
+  EXPECT_EQ(tableNames[0], "orders");
+
+  view->CreateTableAction()->trigger();  // cancelled: nothing new in the tree
+  ASSERT_EQ(dialog.count, 2);
+  EXPECT_EQ(Children(Tree("tvSourceDB"), 0), (std::vector<std::string>{"customers", "orders"}));
 }
 
 }  // namespace
