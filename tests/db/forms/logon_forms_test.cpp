@@ -15,6 +15,7 @@
 #include "db/forms/sqlite_logon_form.h"
 #include "db/logon_option.h"
 #include "db/object_factory.h"
+#include "db/ssh_connection.h"
 #include "platform/global_store.h"
 #include "platform/uni_connection.h"
 #include "support/connected_sides.h"
@@ -271,6 +272,33 @@ TEST(LogonDialogs, FailedReconnectIsShownInAMessageBox) {
   RemoveLogonDialogs();
   ASSERT_EQ(answer.Texts().size(), 1u);
   EXPECT_NE(answer.Last().find("does not exist"), std::string::npos) << answer.Last();
+}
+
+TEST(LogonDialogs, UnknownSSHServerKeyIsAskedInAMessageBox) {
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) throw std::runtime_error(std::string(name) + " is not set: eval \"$(bash scripts/sshd_test_server.sh env)\"");
+    return std::string(v);
+  };
+  test::TFreshUserFolders folders;  // a key store that knows no server yet
+  TSSHConnection tunnel(env("PELMORA_TEST_SSHHOST"), std::stoi(env("PELMORA_TEST_SSHPORT")),
+                        env("PELMORA_TEST_SSHUSER"), env("PELMORA_TEST_SSHPASSWORD"));
+  tunnel.DestPort = std::stoi(test::PgConfig().port);
+  InstallLogonDialogs();
+  TMessageBoxAnswerer answer(QMessageBox::No);
+  EXPECT_THROW(tunnel.Open(), std::exception) << "a refused key opens nothing";
+  EXPECT_FALSE(tunnel.IsActive());
+  ASSERT_EQ(answer.Texts().size(), 1u);
+  answer.SetButton(QMessageBox::Yes);
+  tunnel.Open();
+  EXPECT_TRUE(tunnel.IsActive());
+  EXPECT_EQ(answer.Texts().size(), 2u);
+  EXPECT_EQ(answer.Texts()[0], answer.Texts()[1]) << "the same question both times";
+  tunnel.Close();
+  tunnel.Open();  // the accepted key is stored: no question now
+  EXPECT_EQ(answer.Texts().size(), 2u);
+  tunnel.Close();
+  RemoveLogonDialogs();
 }
 
 }  // namespace
