@@ -24,6 +24,9 @@ TIterativeConverter::~TIterativeConverter() = default;
 void TIterativeConverter::Execute() {
   step_.clear();
   rowsHandled_ = 0;
+  // An item that fails before its rows start must not report the previous item's counts.
+  status_->ConvertedRows = 0;
+  status_->ErrorCount = 0;
   limitReported_ = false;
   try {
     Init();
@@ -365,7 +368,9 @@ void TGridDataConverter::EndConvert() {
     try {
       EndWriter();
     } catch (const std::exception& e) {
-      // Rows the writer could not finish may be lost: the item fails instead of ending quietly.
+      // Rows the writer could not finish may be lost: the item fails instead of ending quietly,
+      // and counts none of them as written.
+      status_->ConvertedRows = 0;
       RecordFailure(e.what());
       FinishBadFileAfterFailure();
       throw EPelmoraError(e.what());

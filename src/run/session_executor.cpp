@@ -129,16 +129,18 @@ void TConvertSessionExecutor::ReportItem(const std::string& title, const std::st
   if (!batchOutputer_) return;
   batchOutputer_->SetItemName(title);
   batchOutputer_->SetResult(result);
-  if (result != "Failed") batchOutputer_->SetRowCount(rows);
+  // A failed item reports the rows it left in the target, when it left any.
+  if (result != "Failed" || rows > 0) batchOutputer_->SetRowCount(rows);
   if (!target.empty()) batchOutputer_->SetTargetName(target);
 }
 
 void TConvertSessionExecutor::ItemFailure(const std::string& location, const std::string& message,
-                                          const std::string& title, bool configured) {
+                                          const std::string& title, bool configured, int rowsWritten) {
   Output("Convert Failed");
   Output("ConvertSessionExecutor.Convert " + location + " Exception");
   Output(message);
   if (Trim(message) == "I/O error 32") Output("Please close data file if it is opened in other application.");
+  if (rowsWritten > 0) Output(std::to_string(rowsWritten) + " records written before the failure");
   // The item's name comes first, so the result lands on this item's row and not the previous one.
   std::string target;
   if (configured) {
@@ -147,7 +149,7 @@ void TConvertSessionExecutor::ItemFailure(const std::string& location, const std
     } catch (const std::exception&) {
     }
   }
-  ReportItem(title, "Failed", 0, target);
+  ReportItem(title, "Failed", rowsWritten, target);
   Log()->Error("In " + location + ", " + message);
 }
 
@@ -208,7 +210,11 @@ void TConvertSessionExecutor::RunItems() {
           const std::string lost = "The connection to the server was lost";
           lostConnectionReason_ = StartsText(lost, e.what()) ? std::string(e.what()) : lost + ": " + Trim(e.what());
         }
-        ItemFailure("GridDataConverter.Execute", e.what(), title, true);
+        // Rows written before the failure stay in the target (unless the writer rolled them
+        // back, which leaves the count at 0): the totals say so instead of claiming none.
+        const int written = status.ConvertedRows;
+        totalRows_ += written;
+        ItemFailure("GridDataConverter.Execute", e.what(), title, true, written);
         failed_.push_back(title);
         continue;
       }

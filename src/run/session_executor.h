@@ -57,7 +57,7 @@ private:
   void SaveRecentSession();
   void RunItems();
   void ItemFailure(const std::string& location, const std::string& message, const std::string& title,
-                   bool configured);
+                   bool configured, int rowsWritten = 0);
   void ReportItem(const std::string& title, const std::string& result, int rows, const std::string& target);
   void Output(const std::string& text);
   // Before an item: whether the connection the previous items wrote through can be used. A lost

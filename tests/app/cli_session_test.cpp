@@ -1,6 +1,7 @@
 // Command-line runs of session files and workspaces through the real program.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "cli_fixture.h"
@@ -297,6 +298,43 @@ TEST_F(CliTest, LostConnectionEndsTheTableWithOneMessage) {
       if (line.rfind("The connection to the server was lost", 0) == 0) ++lost;
     EXPECT_EQ(lost, 1u) << ReadFileText(log);
     EXPECT_LT(lines.size(), 20u) << ReadFileText(log);
+  }
+}
+
+// A source file damaged in the middle of a table: the item fails, and the log and the summary
+// give the rows that reached the target before the failure, not 0.
+TEST_F(CliTest, DamagedSourceTableReportsTheRowsItLeftInTheTarget) {
+  SqliteExec(sqlite, "create table big (id integer primary key, label text);"
+                     "insert into big with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000)"
+                     " select i, 'row ' || i || ' ' || printf('%.80c', 'x') from n;");
+  {
+    // The table is written last, so a page at 70% of the file is one of its later pages.
+    std::fstream file(sqlite, std::ios::in | std::ios::out | std::ios::binary);
+    const std::streamoff pages = std::streamoff(std::filesystem::file_size(sqlite) / 4096);
+    file.seekp((pages * 7 / 10 - 1) * 4096);
+    file.write(std::string(16, '\xFF').data(), 16);
+  }
+  const std::string session =
+      WriteTablesSession("damaged.ula", "customers,big", "-1;customers;To Be Created|-1;big;To Be Created", "Append");
+  for (const char* strategy : {"one_by_one", "bulk"}) {
+    SCOPED_TRACE(strategy);
+    PgExec("drop table if exists " + schema + ".customers; drop table if exists " + schema + ".big;");
+    const std::string log = dir.File(std::string(strategy) + ".log");
+    TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log, std::string("write_strategy=") + strategy},
+                                       LogonParams()),
+                                  dir.Path(), true);
+    EXPECT_EQ(r.ExitCode, 5) << ReadFileText(log);
+    const std::string written = Count("big");
+    ASSERT_GT(std::stoi(written), 0);
+    ASSERT_LT(std::stoi(written), 20000);
+    const auto lines = LogLines(log);
+    EXPECT_NE(ReadFileText(log).find("database disk image is malformed"), std::string::npos) << ReadFileText(log);
+    EXPECT_TRUE(HasLine(lines, written + " records written before the failure")) << ReadFileText(log);
+    EXPECT_TRUE(HasLine(lines, "Total Convert Records: " + std::to_string(3 + std::stoi(written)))) << ReadFileText(log);
+    std::string squeezed;  // the summary's columns with single blanks between them
+    for (char ch : r.Err)
+      if (ch != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += ch;
+    EXPECT_NE(squeezed.find("\r\n big " + written + " 0 Failed "), std::string::npos) << r.Err;
   }
 }
 
