@@ -155,7 +155,7 @@ void TGridDataConverter::StartConvert() {
       openWriter_ = writer_;
       sharedWriter_ = SharedTarget() ? writer_ : nullptr;
     }
-    pending_.clear();
+    ClearPending();
     settledRow_ = 0;
     deferring_ = writer_->DefersRows();
     if (deferring_) writer_->SetRowOutcomeHandler([this](const std::string* error) { return OnRowOutcome(error); });
@@ -213,26 +213,36 @@ void TGridDataConverter::RecordWriteFailure(const std::string& rowText, const st
 }
 
 bool TGridDataConverter::OnRowOutcome(const std::string* error) {
-  if (pending_.empty()) return !ErrorLimitExceeded();
-  PendingRow row = std::move(pending_.front());
-  pending_.pop_front();
-  settledRow_ = row.index;
+  if (pendingHead_ >= pending_.size()) return !ErrorLimitExceeded();
+  const size_t position = pendingHead_++;
+  settledRow_ = pending_[position].index;
   if (error) {
-    RecordWriteFailure(row.rowText, row.values, *error);
+    std::vector<std::string> values;
+    std::vector<char> nulls;
+    pendingValues_.Get(position, values, nulls);
+    RecordWriteFailure(pending_[position].rowText, values, *error);
     // The values kept for the row are the reader's file values, which are its values as well.
-    if (badFile_) badFile_->AddRow(row.values, row.nulls);
+    if (badFile_) badFile_->AddRow(values, nulls);
   }
   status_->ConvertedRows = std::max(settledRow_ - status_->ErrorCount, 0);
+  const bool more = pendingHead_ < pending_.size();
+  if (!more) ClearPending();
   if (!ErrorLimitExceeded()) return true;
   // Row by row, the loop would have stopped before the next row; when that row was read already,
   // the stop happens now, and the rows after it are never written.
-  if (!pending_.empty()) ReportErrorLimit();
-  pending_.clear();
+  if (more) ReportErrorLimit();
+  ClearPending();
   return false;
 }
 
+void TGridDataConverter::ClearPending() {
+  pending_.clear();
+  pendingValues_.Clear();
+  pendingHead_ = 0;
+}
+
 bool TGridDataConverter::SettlePending() {
-  if (!deferring_ || pending_.empty()) return true;
+  if (!deferring_ || pendingHead_ >= pending_.size()) return true;
   writer_->FlushRows();
   if (!ErrorLimitExceeded()) return true;
   // The row being converted comes after the one that reached the limit.
@@ -319,12 +329,8 @@ void TGridDataConverter::ConvertOneRecord() {
   }
   if (deferring_) {
     // The outcome comes later, through OnRowOutcome; what WriteRow raises fails the item.
-    PendingRow row;
-    row.index = reader_->GetRowIndex();
-    row.rowText = reader_->GetRowText();
-    row.values = values_;
-    row.nulls = nulls_;
-    pending_.push_back(std::move(row));
+    pending_.push_back({reader_->GetRowIndex(), reader_->GetRowText()});
+    pendingValues_.Add(values_, nulls_);
     writer_->WriteRow();
     return;
   }
@@ -345,7 +351,7 @@ void TGridDataConverter::EndWriter(bool abort) {
     writer->EndWrite();
     return;
   }
-  if (deferring_ && !pending_.empty()) {
+  if (deferring_ && pendingHead_ < pending_.size()) {
     // Rows read before the failure are written as row by row would have written them, when
     // the target still takes them.
     try {
@@ -353,7 +359,7 @@ void TGridDataConverter::EndWriter(bool abort) {
     } catch (const std::exception& e) {
       Log()->Debug(std::string("TGridDataConverter.Finalize DataWriter.FlushRows: ") + e.what());
     }
-    pending_.clear();
+    ClearPending();
   }
   if (writer->AbortWrite()) status_->ConvertedRows = 0;
 }

@@ -3,13 +3,13 @@
 // abstract loop owns the status and the stop rules; TGridDataConverter moves the rows of the
 // session's current item from its reader into its writer.
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "run/convert_status.h"
+#include "write/data_writer.h"
 
 namespace pelmora {
 
@@ -114,14 +114,14 @@ protected:
   void AfterRowLoop() override;
 
 private:
-  // A row handed to a batching writer, kept until its outcome is known.
+  // A row handed to a batching writer, kept until its outcome is known (its values in
+  // pendingValues_ at the same position).
   struct PendingRow {
     int index = 0;
     std::string rowText;
-    std::vector<std::string> values;
-    std::vector<char> nulls;
   };
   bool OnRowOutcome(const std::string* error);
+  void ClearPending();
   // Settles the rows a batching writer holds; false when the error limit ended the item's rows.
   bool SettlePending();
   // The "Write Data Error" of a row: counted, logged, LastError, OnError.
@@ -152,7 +152,9 @@ private:
   TDataWriter* openWriter_ = nullptr;
   TDataWriter* sharedWriter_ = nullptr;
   bool deferring_ = false;
-  std::deque<PendingRow> pending_;
+  std::vector<PendingRow> pending_;
+  size_t pendingHead_ = 0;  // the first row whose outcome is not known
+  TRowValueStore pendingValues_;
   int settledRow_ = 0;
   TUniConnection* writerConnection_ = nullptr;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // The writer protocol shared by the database writers and the file writers: BeginWrite, then per
 // row BeginRow, SetValue for every column, WriteRow; then EndWrite.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/class_registry.h"
@@ -14,6 +16,51 @@ class TUniConnection;
 
 // Rows of a source sample, each a list of cell texts by source column index.
 using TWriterSampleRows = std::vector<std::vector<std::string>>;
+
+// Rows of values kept for later (rows a batch may write again, rows whose outcome is not known
+// yet): every value one after another in one text, so keeping a row allocates nothing per value.
+class TRowValueStore {
+public:
+  size_t Count() const { return starts_.size(); }
+  void Clear() {
+    starts_.clear();
+    offsets_.clear();
+    lengths_.clear();
+    data_.clear();
+  }
+  void Add(const std::vector<std::string>& values, const std::vector<char>& nulls) {
+    starts_.push_back(lengths_.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      const bool isNull = i < nulls.size() && nulls[i] != 0;
+      lengths_.push_back(isNull ? kNull : static_cast<uint64_t>(values[i].size()));
+      if (!isNull) data_ += values[i];
+    }
+    offsets_.push_back(data_.size());
+  }
+  // Row r's values written into values and nulls (resized to the row's width).
+  void Get(size_t r, std::vector<std::string>& values, std::vector<char>& nulls) const {
+    const size_t first = starts_[r], last = r + 1 < starts_.size() ? starts_[r + 1] : lengths_.size();
+    size_t at = r == 0 ? 0 : offsets_[r - 1];
+    values.resize(last - first);
+    nulls.resize(last - first);
+    for (size_t i = first; i < last; ++i) {
+      const bool isNull = lengths_[i] == kNull;
+      nulls[i - first] = isNull ? 1 : 0;
+      if (isNull) {
+        values[i - first].clear();
+        continue;
+      }
+      values[i - first].assign(data_, at, lengths_[i]);
+      at += lengths_[i];
+    }
+  }
+private:
+  static constexpr uint64_t kNull = UINT64_MAX;
+  std::vector<size_t> starts_;   // first value of each row
+  std::vector<size_t> offsets_;  // end of each row's text in data_
+  std::vector<uint64_t> lengths_;
+  std::string data_;
+};
 
 class TDataWriter : public TObject {
 public:

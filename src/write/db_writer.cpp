@@ -1,5 +1,6 @@
 #include "write/db_writer.h"
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -293,20 +294,97 @@ void TBulkExecutor::Prepare() {
   rowByRow_.SetInWriteTransaction(inWriteTransaction_);
   rowByRow_.Prepare();  // builds the statement of the import mode, so the builder is prepared
   const std::string mode = LowerCase(creator_->GetTableStruct() ? creator_->GetTableStruct()->LoadType : "");
-  useCopy_ = mode != "update" && mode != "upsert" && creator_->HasOnlyPlainValueRefs();
-  copySql_ = useCopy_ ? creator_->GetCopySql() : std::string();
+  stageName_.clear();
+  stageInsertSql_.clear();
+  useCopy_ = mode != "update" && mode != "upsert";
+  if (useCopy_ && creator_->HasOnlyPlainValueRefs())
+    copySql_ = creator_->GetCopySql();
+  else if (useCopy_)
+    useCopy_ = PrepareStage();
   copy_ = std::make_unique<TUniCopyIn>(query_->Connection());
   batch_.clear();
+  batchValues_.Clear();
   batchBytes_ = 0;
   batchOpen_ = unitOpen_ = ended_ = false;
   current_.values.assign(creator_->ColumnCount(), std::string());
   current_.nulls.assign(creator_->ColumnCount(), 0);
 }
 
+namespace {
+// The declared type of every column of a table, without its modifier (varchar, numeric, ...).
+constexpr const char* kColumnBaseTypesSql =
+    "select a.attname, format_type(a.atttypid, null) from pg_attribute a "
+    "where a.attrelid = :rel::regclass and a.attnum > 0 and not a.attisdropped";
+std::atomic<int> gStageCounter{0};
+}  // namespace
+
+bool TBulkExecutor::PrepareStage() {
+  // Values that pass through a conversion call of the statement (a date format) cannot go
+  // straight into the table: COPY fills a temporary table whose columns take each value as the
+  // row statement's parameter would (the column's type without its modifier, text where the call
+  // reads the value), and one insert moves the rows with the statement's own expressions.
+  TUniConnection* connection = query_->Connection();
+  TTableStruct* table = creator_->GetTableStruct();
+  std::map<std::string, std::string> types;
+  try {
+    TUniQuery q(connection);
+    q.SetSQL(kColumnBaseTypesSql);
+    q.ParamByName("rel").SetAsString(creator_->Helper()->QualifiedName(table->Schema, table->Table));
+    q.Open();
+    for (; !q.Eof(); q.Next()) types[q.Fields(0).AsString()] = q.Fields(1).AsString();
+    q.Close();
+  } catch (const std::exception& e) {
+    if (IsConnectionError(e, connection)) RaiseLost(e);
+    return false;
+  }
+  std::vector<std::string> stageColumns, values;
+  const auto& columns = creator_->TargetColumns();
+  for (int i = 0; i < creator_->ColumnCount(); ++i) {
+    const std::string name = "c" + std::to_string(i);
+    const std::string param = ":" + creator_->GetParamName(i);
+    const std::string& ref = creator_->ValueRefs[i];
+    if (ref == param) {
+      auto it = types.find(columns[i]);
+      if (it == types.end()) return false;
+      stageColumns.push_back(name + " " + it->second);
+      values.push_back(name);
+    } else {
+      stageColumns.push_back(name + " text");
+      values.push_back(ReplaceAll(ref, param, name));
+    }
+  }
+  stageName_ = "pelmora_stage_" + std::to_string(++gStageCounter);
+  std::vector<std::string> quoted;
+  for (const auto& c : columns) quoted.push_back(creator_->Helper()->QuoteName(c));
+  stageInsertSql_ = "insert into " + creator_->Helper()->QualifiedName(table->Schema, table->Table) + " (" +
+                    JoinStrings(quoted, ",") + ") select " + JoinStrings(values, ",") + " from " + stageName_;
+  try {
+    connection->ExecSQL("create temporary table " + stageName_ + " (" + JoinStrings(stageColumns, ",") + ")");
+  } catch (const std::exception& e) {
+    if (IsConnectionError(e, connection)) RaiseLost(e);
+    stageName_.clear();
+    return false;
+  }
+  copySql_ = "copy " + stageName_ + " from stdin";
+  return true;
+}
+
+void TBulkExecutor::DropStage() {
+  if (stageName_.empty()) return;
+  const std::string name = std::move(stageName_);
+  stageName_.clear();
+  try {
+    if (!Lost()) query_->Connection()->ExecSQL("drop table if exists " + name);
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Debug(std::string("TBulkExecutor: ") + e.what());
+  }
+}
+
 bool TBulkExecutor::Lost() const { return query_->Connection()->Lost(); }
 
 void TBulkExecutor::RaiseLost(const std::exception& e) {
   batch_.clear();
+  batchValues_.Clear();
   batchOpen_ = unitOpen_ = false;
   throw EDatabaseError(std::string("The connection to the server was lost; rows not yet committed were not written.\n") +
                        e.what());
@@ -361,6 +439,7 @@ void TBulkExecutor::OpenBatch() {
   BeginUnit();
   if (useCopy_) {
     try {
+      if (!stageName_.empty()) query_->Connection()->ExecSQL("truncate " + stageName_);
       copy_->Begin(copySql_);
     } catch (const std::exception& e) {
       if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
@@ -391,7 +470,7 @@ void TBulkExecutor::ExecuteRow(int rowIndex) {
       bool encodable = true;
       for (int i = 0; i < creator_->ColumnCount() && encodable; ++i) {
         if (i > 0) line += '\t';
-        TUniParam* param = query_->FindParam(creator_->GetParamName(i));
+        TUniParam* param = rowByRow_.Param(i);
         encodable = param && AppendCopyField(line, *param);
       }
       if (!encodable) {
@@ -408,11 +487,8 @@ void TBulkExecutor::ExecuteRow(int rowIndex) {
     if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
     throw;
   }
-  Row row;
-  row.index = rowIndex;
-  row.values = current_.values;
-  row.nulls = current_.nulls;
-  batch_.push_back(std::move(row));
+  batch_.push_back(rowIndex);
+  batchValues_.Add(current_.values, current_.nulls);
   batchBytes_ += currentBytes_;
   if (static_cast<int>(batch_.size()) >= limits.Rows || batchBytes_ >= limits.Bytes) Flush();
 }
@@ -430,6 +506,12 @@ bool TBulkExecutor::Report(const std::string* error) {
   if (!onOutcome_) return true;
   if (!onOutcome_(error)) ended_ = true;
   return !ended_;
+}
+
+void TBulkExecutor::BindBatchRow(size_t position) {
+  batchValues_.Get(position, scratch_.values, scratch_.nulls);
+  scratch_.index = batch_[position];
+  Bind(scratch_);
 }
 
 void TBulkExecutor::Bind(const Row& row) {
@@ -456,7 +538,7 @@ int TBulkExecutor::RunPipelined(size_t from, size_t to, bool& commitFailed) {
   int failed = -1;
   try {
     for (size_t i = from; i < to; ++i) {
-      Bind(batch_[i]);
+      BindBatchRow(i);
       query_->SendPipelined();
     }
     failed = query_->EndPipeline(error);
@@ -479,8 +561,8 @@ void TBulkExecutor::Isolate(size_t from, int knownFailure) {
   // each in its own transaction (or savepoint), as row by row.
   auto eachAlone = [this](size_t begin, size_t end) {
     for (size_t i = begin; i < end && !ended_; ++i) {
-      Bind(batch_[i]);
-      ExecuteAlone(batch_[i].index);
+      BindBatchRow(i);
+      ExecuteAlone(batch_[i]);
     }
   };
   size_t s = from;
@@ -509,8 +591,8 @@ void TBulkExecutor::Isolate(size_t from, int knownFailure) {
       }
     }
     if (ended_) return;
-    Bind(batch_[failing]);
-    ExecuteAlone(batch_[failing].index);
+    BindBatchRow(failing);
+    ExecuteAlone(batch_[failing]);
     s = failing + 1;
     k = -1;
   }
@@ -525,6 +607,7 @@ void TBulkExecutor::Flush() {
     if (useCopy_) {
       try {
         copy_->End();
+        if (!stageName_.empty()) query_->Connection()->ExecSQL(stageInsertSql_);
       } catch (const EDatabaseError& e) {
         if (IsConnectionError(e, query_->Connection())) throw;
         failed = true;
@@ -548,17 +631,20 @@ void TBulkExecutor::Flush() {
     Isolate(0, knownFailure);
   }
   batch_.clear();
+  batchValues_.Clear();
   batchBytes_ = 0;
 }
 
 void TBulkExecutor::Finish() {
   Flush();
+  DropStage();
   rowByRow_.Finish();
   copy_.reset();
 }
 
 void TBulkExecutor::Abort() {
   batch_.clear();
+  batchValues_.Clear();
   batchOpen_ = false;
   if (copy_) copy_->Cancel();
   query_->AbortPipeline();
@@ -567,6 +653,7 @@ void TBulkExecutor::Abort() {
   } catch (const std::exception&) {
   }
   unitOpen_ = false;
+  DropStage();
   try {
     rowByRow_.Finish();
   } catch (const std::exception&) {

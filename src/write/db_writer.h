@@ -91,6 +91,8 @@ public:
   std::string Description() const override { return "one_by_one"; }
 
   int CommitCount() const { return commitCount_; }
+  // The parameter of target column i (null when the statement has none for it).
+  TUniParam* Param(int i) const { return i >= 0 && i < static_cast<int>(params_.size()) ? params_[i] : nullptr; }
   bool UseUnicode() const { return unicode_; }
   const std::string& DateTrace() const { return dateTrace_; }
 
@@ -128,21 +130,29 @@ public:
   bool DefersRows() const override { return true; }
   void Flush() override;
   void Abort() override;
-  std::string Description() const override { return useCopy_ ? "bulk (copy)" : "bulk (pipeline)"; }
+  std::string Description() const override {
+    return !useCopy_ ? "bulk (pipeline)" : stageName_.empty() ? "bulk (copy)" : "bulk (copy through a staging table)";
+  }
   bool UsesCopy() const { return useCopy_; }
 
 private:
+  // The values of the row being set.
   struct Row {
     int index = 0;
     std::vector<std::string> values;
     std::vector<char> nulls;
   };
+  // A temporary table for COPY when values need the statement's conversion calls; false when
+  // the table's column types cannot be read (the rows then go as statements).
+  bool PrepareStage();
+  void DropStage();
   void OpenBatch();
   void BeginUnit();
   // False when the commit failed with the connection still up (a deferred check refused it).
   bool CommitUnit();
   void RollbackUnit();
   void Bind(const Row& row);
+  void BindBatchRow(size_t position);
   // Sends rows [from, to) as pipelined executions in one unit; the index of the first failing
   // row, or -1 when all were written and committed. commitFailed: the unit's commit was refused.
   int RunPipelined(size_t from, size_t to, bool& commitFailed);
@@ -158,7 +168,9 @@ private:
   bool Lost() const;
 
   TOneByOneExecutor rowByRow_;
-  std::vector<Row> batch_;
+  std::vector<int> batch_;  // row indexes of the batch
+  TRowValueStore batchValues_;
+  Row scratch_;
   Row current_;
   size_t currentBytes_ = 0;
   size_t batchBytes_ = 0;
@@ -167,6 +179,7 @@ private:
   bool unitOpen_ = false;
   bool ended_ = false;  // the outcome handler ended the write
   std::string copySql_;
+  std::string stageName_, stageInsertSql_;
   std::unique_ptr<TUniCopyIn> copy_;
 };
 

@@ -54,14 +54,14 @@ protected:
     sides_ = std::make_unique<test::TRunSides>(file_);
   }
 
-  // rows: "id,name,qty,flag" texts; an empty field is NULL.
+  // rows: "id,name,qty,flag,day" texts; an empty field is NULL.
   void MakeSource(const std::vector<std::string>& rows) {
     std::string sql = "begin; drop table if exists " + source_ + "; create table " + source_ +
-                      " (id text, name text, qty text, flag text);";
+                      " (id text, name text, qty text, flag text, day text);";
     for (const auto& row : rows) {
       std::vector<std::string> parts = SplitString(row, ",");
       sql += "insert into " + source_ + " values (";
-      for (size_t i = 0; i < 4; ++i) {
+      for (size_t i = 0; i < 5; ++i) {
         const std::string v = i < parts.size() ? parts[i] : "";
         sql += (i ? "," : "") + (v.empty() ? std::string("NULL") : "'" + ReplaceAll(v, "'", "''") + "'");
       }
@@ -77,7 +77,7 @@ protected:
     SetWriteStrategyOverride(strategy);
     const std::string t = schema_ + "." + target;
     PgExec("drop table if exists " + t + "; create table " + t +
-           " (id integer primary key, name varchar(8), qty integer, flag boolean)" +
+           " (id integer primary key, name varchar(8), qty integer, flag boolean, day date)" +
            (startRows.empty() ? std::string() : "; insert into " + t + " values " + startRows));
     const std::string bad = DocumentsFolder() + "/Pelmora/" + LowerCase(source_) + "_bad.csv";
     std::filesystem::remove(bad);
@@ -91,7 +91,10 @@ protected:
     dest.SetUpdateKey("id");
     dest.Refresh();
     dest.ClearFields();
-    for (const char* f : {"id", "name", "qty", "flag"}) dest.AddField({f, "", "", false});
+    // The day's format makes the statement convert it, so batches of Append and Replace pass
+    // through a staging table; without it they go straight into the table.
+    for (const char* f : {"id", "name", "qty", "flag", "day"})
+      dest.AddField({f, std::string(f) == "day" && withDates_ ? "yyyy-mm-dd" : "", "", false});
     session->MiscOptions()->ErrorsToAllow = errorsToAllow;
 
     TErrorCapture capture;
@@ -106,7 +109,7 @@ protected:
     SetWriteStrategyOverride("");
 
     r.Table = PgScalar("select string_agg(id || ':' || coalesce(name, '-') || ':' || coalesce(qty::text, '-') || ':' || "
-                       "coalesce(flag::text, '-'), ',' order by id) from " + t);
+                       "coalesce(flag::text, '-') || ':' || coalesce(day::text, '-'), ',' order by id) from " + t);
     if (std::filesystem::exists(bad)) r.BadFile = test::ReadFileText(bad);
     std::filesystem::remove(bad);
     r.Converted = executor.Converter().Status().ConvertedRows;
@@ -149,7 +152,10 @@ protected:
       if (i == 25) flag = "maybe";
       if (i == 27) name = "far too long a name";
       if (i == 29) name.clear();  // NULL stays NULL
-      rows.push_back(id + "," + name + "," + qty + "," + flag);
+      std::string day = "2024-02-" + std::to_string(i % 28 + 1);
+      if (i == 8) day = "2024-13-45";
+      if (i == 9) day = "1900-01-01";  // written as NULL
+      rows.push_back(id + "," + name + "," + qty + "," + flag + "," + day);
     }
     return rows;
   }
@@ -160,6 +166,7 @@ protected:
   std::unique_ptr<test::TRunSides> sides_;
   test::TRunSessionFactory factory_;
   TRunResult last_;
+  bool withDates_ = true;
 };
 std::string WriteStrategyTest::schema_;
 
@@ -173,23 +180,28 @@ TEST_F(WriteStrategyTest, ScatteredFailuresEndAsRowByRowInEveryMode) {
       {"Update", "(1, 'o1', 0, null), (6, 'o6', 0, null), (16, 'o16', 0, null), (21, 'o21', 0, null)"},
       {"Upsert", "(2, 'old', 0, null), (40, 'keep', 0, null)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.mode);
-    ExpectSameRun("scattered_" + LowerCase(c.mode), c.mode, 0, c.startRows);
-    EXPECT_GT(last_.Errors, 3);
-    EXPECT_FALSE(last_.BadFile.empty());
+  for (bool withDates : {true, false}) {
+    withDates_ = withDates;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.mode + (withDates ? " with a date format" : " without"));
+      ExpectSameRun("scattered_" + LowerCase(c.mode), c.mode, 0, c.startRows);
+      EXPECT_GT(last_.Errors, 3);
+      EXPECT_FALSE(last_.BadFile.empty());
+    }
   }
+  withDates_ = true;
   // The run really rejected what it should: in Append, the duplicate of the start row 2 too.
   const TRunResult append = Run("bulk", "scattered_check", "Append", 0, "(2, 'old', 0, null)");
-  EXPECT_EQ(append.Errors, 9) << JoinStrings(append.Events, "\n");
-  EXPECT_EQ(append.Converted, 21);
+  EXPECT_EQ(append.Errors, 10) << JoinStrings(append.Events, "\n");
+  EXPECT_EQ(append.Converted, 20);
   EXPECT_NE(append.BadFile.find("\"16\",\"n18\""), std::string::npos) << append.BadFile;
-  EXPECT_NE(append.Table.find("29:-:290:true"), std::string::npos) << append.Table;
+  EXPECT_NE(append.Table.find("29:-:290:true:2024-02-02"), std::string::npos) << append.Table;
+  EXPECT_NE(append.Table.find("9:n9:90:true:-"), std::string::npos) << append.Table;
 }
 
 TEST_F(WriteStrategyTest, TheErrorLimitStopsAtTheSameRowInsideABatch) {
   MakeSource(ScatteredRows());
-  // The fourth failure (row 14, inside the third batch) exceeds the limit of 3; with a limit of
+  // The fourth failure (row 12, inside the third batch) exceeds the limit of 3; with a limit of
   // 6 the seventh failure is row 22 (a key repeated from an earlier batch).
   for (int limit : {3, 6}) {
     SCOPED_TRACE(limit);
@@ -216,7 +228,7 @@ TEST_F(WriteStrategyTest, ALostConnectionFailsTheItemAndCountsOnlyCommittedRows)
   auto session = factory_.New("TableToTable");
   dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable(source_);
   auto& dest = dynamic_cast<TTableDestOptions&>(*session->DestSetOptions()->GetDestOptions());
-  PgExec("create table " + t + " (id integer primary key, name text, qty integer, flag boolean);"
+  PgExec("create table " + t + " (id integer primary key, name text, qty integer, flag boolean, day date);"
          "create function " + schema_ + ".cut() returns trigger language plpgsql as $$ begin "
          "if new.id = 13 then perform pg_terminate_backend(pg_backend_pid()); end if; return new; end $$;"
          "create trigger cut before insert on " + t + " for each row execute function " + schema_ + ".cut()");
