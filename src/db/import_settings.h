@@ -11,6 +11,9 @@ public:
   // Section "DBImport", key "DefaultFieldType": the column type the table creator uses for a
   // column without a mapped type; empty unless configured. Read once, on first use (or by Load).
   static std::string DefaultFieldType();
+  // Section "DBImport", key "IdentityColumns" (on unless set to 0/False): a created PostgreSQL
+  // table makes an auto-increment key an identity column, and the create-table dialog offers it.
+  static bool IdentityColumns();
   // Reads the file again (start-up calls it once; tests after changing the file).
   static void Load();
   // AppDataDir("Pelmora") + "config.ini".

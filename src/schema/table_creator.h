@@ -124,11 +124,13 @@ public:
   TPostgresTableCreator();
   int MaxFieldNameLength() const override { return 63; }
   std::string AdjustNameCase(const std::string& name) const override;
+  // Auto-increment keys become identity columns unless config.ini turns them off.
+  bool SupportsAutoIncrement() const override;
 
 protected:
   std::unique_ptr<TDBHelper> CreateDBHelper() override;
   std::string GetDefaultClause() const override;
-  std::string GetAutoIncrementClause() const override { return {}; }
+  std::string GetAutoIncrementClause() const override;
   bool IndexNamesPerTable() const override { return false; }
   void FillDataTypes() override;
   void FillNonKeyDataTypes() override;

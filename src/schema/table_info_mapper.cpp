@@ -4,6 +4,7 @@
 
 #include "db/db_kind.h"
 #include "db/db_dictionary.h"
+#include "db/import_settings.h"
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/strings.h"
@@ -113,6 +114,22 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) {
   }
 }
 
+void TTableInfoMapper::MarkRowidAlias(TTableInfo& info) const {
+  // SQLite numbers a single-column INTEGER key by itself (it is the rowid): on PostgreSQL it
+  // becomes an identity column like an AUTOINCREMENT key, so the application can go on inserting.
+  if (!KindsDiffer() || sourceDBTypeNorm_ != "sqlite" || destDBTypeNorm_ != "postgres" ||
+      !TDBImportSettings::IdentityColumns())
+    return;
+  std::string key;
+  for (const auto& [column, flag] : info.PrimaryKeyFlags.Items()) {
+    if (!FlagIsSet(flag)) continue;
+    if (!key.empty()) return;  // a composite key is no rowid
+    key = column;
+  }
+  if (!key.empty() && SameText(Trim(info.ColumnTypes.Value(key)), "integer"))
+    info.AutoIncrementFlags.SetValue(key, "-1");
+}
+
 std::unique_ptr<TTableInfo> TTableInfoMapper::Map(const std::string& sourceDBType, const std::string& sourceSchema,
                                                   const std::string& sourceTable, const std::string& destDBType,
                                                   const std::string& destSchema, const std::string& destTable) {
@@ -128,6 +145,7 @@ std::unique_ptr<TTableInfo> TTableInfoMapper::Map(const std::string& sourceDBTyp
   info->SchemaName = destSchema;
   info->TableName = destTable;
 
+  MarkRowidAlias(*info);
   ConvertDefaultValuesBySourceDBType(*info);
 
   typeMap_.SetSourceDBType(sourceDBType);

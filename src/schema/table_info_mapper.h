@@ -26,6 +26,7 @@ public:
   static std::string SimplifyDefaultValue(const std::string& defaultValue);
 
 private:
+  void MarkRowidAlias(TTableInfo& info) const;
   void ConvertDefaultValuesBySourceDBType(TTableInfo& info);
   void ConvertDefaultValuesByDestDBType(TTableInfo& info);
   bool KindsDiffer() const { return sourceDBTypeNorm_ != destDBTypeNorm_; }

@@ -17,6 +17,7 @@
 #include "platform/uni_connection.h"
 #include "platform/uni_query.h"
 #include "session/table_struct.h"
+#include "write/sequence_sync.h"
 
 namespace pelmora {
 
@@ -876,6 +877,34 @@ bool TUniDBWriter::AbortWrite() {
 void TPostgresWriter::ChooseStrategy() {
   const std::string chosen = ChosenWriteStrategy();
   strategyName_ = chosen.empty() ? "bulk" : chosen;
+}
+
+void TPostgresWriter::AfterEndWrite() {
+  TUniConnection* connection = query_->Connection();
+  if (!tableStruct_ || !creator_->Helper() || !connection || connection->Lost() || !connection->Connected()) return;
+  // The rows are in the table whatever happens here: a sequence that cannot be moved (no
+  // privilege, ids past its range) is logged and the load keeps its result.
+  const bool inTransaction = connection->InTransaction();
+  try {
+    if (inTransaction) connection->ExecSQL("SAVEPOINT pelmora_sequences");
+    for (const std::string& line :
+         AdvanceSequences(*connection, *creator_->Helper(), tableStruct_->Schema, tableStruct_->Table)) {
+      TLog::GetLogger()->Info(line);
+      TLog::GetLogger("cmdline")->Info(line);
+    }
+    if (inTransaction) connection->ExecSQL("RELEASE SAVEPOINT pelmora_sequences");
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Error(std::string("TPostgresWriter.AfterEndWrite: ") + e.what());
+    TLog::GetLogger("cmdline")->Error(std::string("Sequences not set: ") + e.what());
+    if (inTransaction && !connection->Lost()) {
+      try {
+        connection->ExecSQL("ROLLBACK TO SAVEPOINT pelmora_sequences");
+        connection->ExecSQL("RELEASE SAVEPOINT pelmora_sequences");
+      } catch (const std::exception& e2) {
+        TLog::GetLogger()->Debug(std::string("TPostgresWriter.AfterEndWrite: ") + e2.what());
+      }
+    }
+  }
 }
 
 std::string TUniDBWriter::GetDescription() const {

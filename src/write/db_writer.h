@@ -252,6 +252,8 @@ class TPostgresWriter : public TUniDBWriter {
 protected:
   // Batches unless the user chose row by row.
   void ChooseStrategy() override;
+  // Moves identity and serial sequences past the ids the load wrote.
+  void AfterEndWrite() override;
   bool ReplaceInOneTransaction() const override { return true; }
 };
 

@@ -153,10 +153,10 @@ TEST_F(CreateTableDialog, UntickingNotNullUnticksKeyAndAutoIncrement) {
   EXPECT_FALSE(Checked(dlg.grdColumns, 0, TCreateTableDlg::clmAutoInc));
   EXPECT_TRUE(Checked(dlg.grdColumns, 1, TCreateTableDlg::clmPK)) << "other rows keep theirs";
 
-  // The PostgreSQL creator has no auto increment column.
+  // The PostgreSQL creator makes identity columns of it.
   auto pg = Creator("Postgres");
   dlg.SetCreator(pg.get());
-  EXPECT_TRUE(dlg.grdColumns->isColumnHidden(TCreateTableDlg::clmAutoInc));
+  EXPECT_FALSE(dlg.grdColumns->isColumnHidden(TCreateTableDlg::clmAutoInc));
 }
 
 TEST_F(CreateTableDialog, DeleteWithoutASelectedRowAsksForOne) {
