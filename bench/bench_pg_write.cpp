@@ -1,5 +1,6 @@
-// Writes 200,000 rows of 8 columns row by row into PostgreSQL through the destination options and
-// the database writer, as a run does, and prints rows per second.
+// Writes 200,000 rows of 8 columns into PostgreSQL through the destination options and the database
+// writer, as a run does, and prints rows per second. The second argument names the write strategy
+// (one_by_one, the default here, or bulk).
 // Needs the PELMORA_TEST_PG* variables of scripts/pg_test_server.sh (or PGHOST... fallbacks).
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "platform/uni_connection.h"
 #include "session/dest_options.h"
 #include "write/data_writer.h"
+#include "write/db_writer.h"
 #include "write/write_class_init.h"
 
 using namespace pelmora;
@@ -30,6 +32,8 @@ std::string Env(const char* name, const char* fallback, const char* def) {
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 200000;
+  const std::string strategy = argc > 2 ? argv[2] : "one_by_one";
+  SetWriteStrategyOverride(strategy);
   RegisterSqliteDBClasses();
   RegisterPostgresDBClasses();
   RegisterSqliteConvertParseClasses();
@@ -85,7 +89,7 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   c->ExecSQL("drop table if exists public." + table);
-  std::printf("bench_pg_write: %d rows x 8 columns row by row in %.2f s = %.0f rows/s (%d failed)\n", rows, seconds,
+  std::printf("bench_pg_write: %d rows x 8 columns (%s) in %.2f s = %.0f rows/s (%d failed)\n", rows, strategy.c_str(), seconds,
               rows / seconds, failed);
   return failed ? 1 : 0;
 }
