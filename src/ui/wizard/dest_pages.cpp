@@ -14,6 +14,7 @@
 #include "session/dest_options.h"
 #include "session/source_options.h"
 #include "session/source_set_options.h"
+#include "ui/main/create_table_command.h"
 #include "ui/main/message_box.h"
 #include "ui/main/view_data_form.h"
 #include "ui/wizard/grid_cells.h"
@@ -121,11 +122,6 @@ void TDestSchemaView::FillTableGrid() {
   for (int r = 0; r < static_cast<int>(tables.size()); ++r) SetCellText(grid, r, 0, tables[r]);
 }
 
-TNewTableHandler& TDestTableView::NewTableHandler() {
-  static TNewTableHandler handler;
-  return handler;
-}
-
 TDestTableView::TDestTableView(TDestTableUIPackage& package)
     : p_(package), dictionary_(DictionaryOf(TargetSide())) {
   if (dictionary_) schema_ = dictionary_->GetCurrentSchema();
@@ -150,7 +146,8 @@ TDestTableView::TDestTableView(TDestTableUIPackage& package)
   for (QObject* control : {static_cast<QObject*>(p_.btnNewTable), static_cast<QObject*>(p_.btnRefreshTables)})
     RegisterControlEvent(control, "OnClick");
   for (QObject* control : {p_.cbbDestTable, p_.cbbLoadType, p_.cbbUpdateKey}) RegisterControlEvent(control, "OnChange");
-  p_.btnNewTable->setEnabled(static_cast<bool>(NewTableHandler()));
+  if (TDBObjectFactory* target = TargetSide()) creator_ = std::make_unique<TDestTableCreator>(*target, p_.cbbDestTable->window());
+  p_.btnNewTable->setEnabled(creator_ != nullptr);
   FillTables();
   ShowUpdateKey();
 }
@@ -254,12 +251,15 @@ bool TDestTableView::CheckInput() {
   return true;
 }
 
+TDestTableView::~TDestTableView() = default;
+
 void TDestTableView::NewTable() {
-  if (!NewTableHandler()) return;
-  const std::string created = NewTableHandler()(schema_, sourceOptions_, p_.cbbDestTable->window());
-  if (created.empty()) return;
+  if (!creator_ || !sourceOptions_) return;
+  creator_->SetTargetSchema(schema_);
+  creator_->SetSourceOptions(sourceOptions_);
+  if (!creator_->Execute()) return;
   FillTables();
-  SelectTable(created);
+  SelectTable(creator_->GetCreatedTableName());
   DoChange(p_.btnNewTable);
 }
 

@@ -3,7 +3,6 @@
 // write into one table, and the schema and import type of the tables-to-tables kind. Lists come
 // from the target catalogue; the controllers copy the page to and from the destination options.
 #include <QString>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@ class QTableWidget;
 namespace pelmora {
 
 class TDBDictionary;
+class TDestTableCreator;
 class TDestSchemaOptions;
 class TDestTableOptions;
 class TTableDestOptions;
@@ -91,13 +91,10 @@ private:
   TDBDictionary* dictionary_;
 };
 
-// Creates a target table for the current source; answers the created table's name, or "" when
-// the user gave up. Set by whoever offers the create-table dialog.
-using TNewTableHandler = std::function<std::string(const std::string& schema, TSourceOptions* source, QWidget* parent)>;
-
 class TDestTableView : public TDataConvertView {
 public:
   explicit TDestTableView(TDestTableUIPackage& package);
+  ~TDestTableView() override;
   std::string GetTableName() const;
   void SetSchema(const std::string& name);
   const std::string& Schema() const { return schema_; }
@@ -110,9 +107,7 @@ public:
   void SetSourceOptions(TSourceOptions* sourceOptions) { sourceOptions_ = sourceOptions; }
   bool CheckInput() override;
   void RefreshTables();
-
-  // The dialog that creates a new target table; New Table is disabled while none is offered.
-  static TNewTableHandler& NewTableHandler();
+  TDestTableCreator* Creator() const { return creator_.get(); }
 
 private:
   void FillTables();
@@ -123,6 +118,7 @@ private:
   TDBDictionary* dictionary_;
   std::string schema_;
   TSourceOptions* sourceOptions_ = nullptr;
+  std::unique_ptr<TDestTableCreator> creator_;  // New Table: the create-table dialog for the source
 };
 
 class TDestBatchDBView : public TDataConvertView {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "db/db_dictionary.h"
 #include "session/column_map_options.h"
@@ -19,6 +20,7 @@
 #include "session/item_map_options.h"
 #include "support/connected_sides.h"
 #include "support/test_support.h"
+#include "ui/main/create_table_dlg.h"
 #include "ui/wizard/convert_wizard.h"
 #include "ui/wizard/wizard_pages.h"
 #include "wizard_fixture.h"
@@ -233,6 +235,54 @@ TEST_F(Pages, ColumnMapChecksWhatIsIncludedAndUnticksHideThePreviewColumn) {
         EXPECT_GT(preview->columnWidth(3), 0);
         QTest::mouseClick(w.SummaryDlg->btnNext, Qt::LeftButton);
         EXPECT_EQ(Rows("wide", "c1, c2, c3"), "10|cat,11|dog");
+      });
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
+TEST_F(Pages, NewTableOpensTheCreateTableDialogPrefilledAndSelectsTheCreatedTable) {
+  auto wizard = TConvertWizard::Create("TableToTable");
+  TConvertWizard& w = *wizard;
+  TWizardDlg* source = w.Dialogs.front().get();
+  Drive(
+      w, [&] { w.Start(); },
+      [&] {
+        Choose(source->findChild<QComboBox*>("cbbSourceTable"), "toys");
+        QTest::mouseClick(source->btnNext, Qt::LeftButton);
+        TWizardDlg* target = w.TargetDlg;
+        auto* table = target->findChild<QComboBox*>("cbbDestTable");
+        EXPECT_EQ(table->currentText(), "");  // no such table yet
+
+        QStringList columns, types;
+        std::string name;
+        bool created = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+          QWidget* modal = QApplication::activeModalWidget();
+          if (auto* dlg = qobject_cast<TCreateTableDlg*>(modal); dlg && !created) {
+            created = true;
+            name = dlg->GetTableName();
+            for (int r = 0; r < dlg->grdColumns->rowCount(); ++r) {
+              columns << Cell(dlg->grdColumns, r, TCreateTableDlg::clmFieldName);
+              types << Cell(dlg->grdColumns, r, TCreateTableDlg::clmDataType);
+            }
+            // Clicked once this handler has returned: the outcome window runs its own modal loop.
+            QTimer::singleShot(0, dlg, [dlg] { QTest::mouseClick(dlg->OKBtn, Qt::LeftButton); });
+          } else if (modal && !qobject_cast<TWizardDlg*>(modal) && created) {
+            modal->close();  // the outcome with the statement
+          }
+        });
+        poll.start(20);
+        QTest::mouseClick(target->findChild<QToolButton*>("btnNewTable"), Qt::LeftButton);
+        poll.stop();
+        EXPECT_EQ(name, "toys");
+        EXPECT_EQ(columns, (QStringList{"code", "price"}));
+        EXPECT_EQ(types.size(), 2);
+        EXPECT_FALSE(types.contains(QString())) << types.join(",").toStdString();
+        EXPECT_EQ(table->currentText(), "toys");
+        EXPECT_EQ(ColumnTexts(target->findChild<QTableWidget*>("grdFields"), 2), (QStringList{"code", "price"}));
+        EXPECT_EQ(PgScalar("select count(*) from information_schema.tables where table_schema = '" + schema_ +
+                           "' and table_name = 'toys'"),
+                  "1");
       });
   EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
 }
