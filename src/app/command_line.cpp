@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <utility>
 
+#include "app/run_summary.h"
 #include "app/terminal_report.h"
 #include "db/db_logon.h"
 #include "db/object_factory.h"
@@ -22,8 +24,11 @@
 #include "run/convert_status.h"
 #include "run/outputer.h"
 #include "run/session_executor.h"
+#include "session/convert_item.h"
 #include "session/convert_session.h"
+#include "session/source_set_options.h"
 #include "write/db_writer.h"
+#include "write/file_writer.h"
 
 #ifndef PELMORA_VERSION
 #define PELMORA_VERSION "0"
@@ -83,7 +88,10 @@ public:
     bool Ran = false;
     bool StoppedEarly = false;  // the error limit ended the item
     int Rejected = 0;
+    int Written = 0;
     double ElapsedMs = 0;
+    std::chrono::system_clock::time_point Started;
+    std::string RejectedRowsFile;
   };
 
   TCmdLineConvertOutputer(std::unique_ptr<TConvertOutputer> inner, TConvertSession* session, TTerminalReport* terminal)
@@ -91,8 +99,18 @@ public:
     LogFile = inner_->LogFile;
   }
 
-  // Taken by the batch outputer when the executor reports the item.
-  TItemStats TakeItemStats() { return std::exchange(pending_, TItemStats{}); }
+  // Taken by the batch outputer when the executor reports the item. An item whose conversion
+  // raised never saw its end: its counters are taken as they stand.
+  TItemStats TakeItemStats() {
+    if (pending_.Ran && status_) {
+      pending_.Written = status_->ConvertedRows;
+      pending_.Rejected = status_->ErrorCount;
+      if (pending_.ElapsedMs <= 0) pending_.ElapsedMs = status_->Elapsed();
+      const TBadFileCreator* badFile = session_->ConvertItem().BadFileCreator.get();
+      if (badFile && badFile->HasRows()) pending_.RejectedRowsFile = badFile->FileName();
+    }
+    return std::exchange(pending_, TItemStats{});
+  }
 
   void Bind() override {
     inner_->SetStatus(status_);
@@ -110,6 +128,7 @@ public:
     inner_->DoStart();
     pending_ = TItemStats{};
     pending_.Ran = true;
+    pending_.Started = std::chrono::system_clock::now();
     if (terminal_) {
       std::string name;
       try {
@@ -140,12 +159,20 @@ private:
 // Collects the result of every item of one session run.
 class TCmdLineBatchOutputer : public TBatchOutputer {
 public:
-  TCmdLineBatchOutputer(TCmdLineConvertOutputer& convertOutputer, TTerminalReport* terminal)
-      : convertOutputer_(convertOutputer), terminal_(terminal) {}
+  // sourceItems: the session's items in run order, to name an item that failed before it was
+  // configured (the executor calls it "Item on index: N").
+  TCmdLineBatchOutputer(TCmdLineConvertOutputer& convertOutputer, TTerminalReport* terminal, TRunSummary* summary,
+                        std::vector<std::string> sourceItems)
+      : convertOutputer_(convertOutputer), terminal_(terminal), summary_(summary),
+        sourceItems_(std::move(sourceItems)), lastMark_(std::chrono::system_clock::now()) {}
 
   int ExitCode() const { return exitCode_; }
   void Flush() {
     if (open_ && terminal_) terminal_->AddItemResult(item_);
+    if (open_ && summary_) {
+      summaryItem_.Target = item_.Target;
+      summary_->AddItem(summaryItem_);
+    }
     open_ = false;
   }
 
@@ -159,6 +186,24 @@ public:
     item_.ElapsedMs = stats.ElapsedMs;
     stoppedEarly_ = stats.StoppedEarly;
     open_ = true;
+
+    // An item that never reached its rows (a failed set-up, Struct Only) ran since the last one.
+    const auto now = std::chrono::system_clock::now();
+    summaryItem_ = TRunSummary::TItem{};
+    const size_t index = itemIndex_++;
+    summaryItem_.Source = name.rfind("Item on index: ", 0) == 0 && index < sourceItems_.size() ? sourceItems_[index] : name;
+    summaryItem_.RowsWritten = stats.Written;
+    summaryItem_.RowsRejected = stats.Rejected;
+    summaryItem_.RowsRead = static_cast<long long>(stats.Written) + stats.Rejected;
+    summaryItem_.RejectedRowsFile = stats.RejectedRowsFile;
+    summaryItem_.Started = stats.Ran ? stats.Started : lastMark_;
+    summaryItem_.Seconds = stats.Ran ? stats.ElapsedMs / 1000.0
+                                     : std::chrono::duration<double>(now - lastMark_).count();
+    lastMark_ = now;
+  }
+  void SetResultDetail(const std::string& result, const std::string& message) override {
+    summaryItem_.Result = result;
+    summaryItem_.Message = message;
   }
   void SetResult(const std::string& text) override {
     item_.Result = text;
@@ -181,6 +226,11 @@ public:
 private:
   TCmdLineConvertOutputer& convertOutputer_;
   TTerminalReport* terminal_;
+  TRunSummary* summary_;
+  std::vector<std::string> sourceItems_;
+  size_t itemIndex_ = 0;
+  std::chrono::system_clock::time_point lastMark_;
+  TRunSummary::TItem summaryItem_;
   TTerminalReport::TItemResult item_;
   bool open_ = false;
   bool stoppedEarly_ = false;
@@ -206,6 +256,11 @@ Parameters are name=value pairs; names are compared without regard to case.
   dest_sql=FILE    SQL script to run on the target (PostgreSQL) database
   sql=FILE         SQL script to run on the source database
   logfile=FILE     log of the run; no log is written without it
+  summary=FILE     when the run ends (also when it fails), write a JSON account of it:
+                   each session and item with its source, target, rows read, written
+                   and rejected, rejected-rows file, result (Success, Failed,
+                   Failed (partly) or Stopped), message, start time and seconds,
+                   then the totals and the exit code (see the README for an example)
   write_strategy=one_by_one|bulk
                    how rows reach PostgreSQL: bulk (the default) sends them in batches,
                    one_by_one writes and commits every row on its own
@@ -305,6 +360,37 @@ bool TCmdLineProcessor::ApplyWriteStrategy() {
 
 bool TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
   if (!ParseParams(args)) return false;
+  SummaryFile = CmdLineValue(Params, "summary");
+  if (!SummaryFile.empty()) {
+    // Asked for but impossible to write: said before anything runs.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(SummaryFile, ec).parent_path();
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+      std::cerr << "pelmora: cannot write the summary file " << SummaryFile << ": no such folder" << std::endl;
+      SafeLog(Logger, llError, "Cannot write the summary file " + SummaryFile + ": no such folder");
+      ReportExitCode(ecFileInvalid);
+      return false;
+    }
+    summary_ = std::make_unique<TRunSummary>();
+  }
+  const bool ok = ExecuteParsed();
+  return WriteSummary() && ok;
+}
+
+bool TCmdLineProcessor::WriteSummary() {
+  if (!summary_) return true;
+  try {
+    summary_->Write(SummaryFile, exitCode_);
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "pelmora: " << e.what() << std::endl;
+    SafeLog(Logger, llError, e.what());
+    ReportExitCode(ecFileInvalid);
+    return false;
+  }
+}
+
+bool TCmdLineProcessor::ExecuteParsed() {
   // A run whose record cannot be kept does not start: every line of it would fail, and the
   // failures could only be told where nobody may look.
   if (!LogFile.empty()) {
@@ -417,26 +503,35 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
+  auto refused = [this](int code) {
+    if (Summary()) {
+      Summary()->BeginSession(SessionFile);
+      Summary()->EndSession(code);
+    }
+    ReportExitCode(code);
+  };
   if (!FileExists(SessionFile)) {
     SafeLog(Logger, llError, "session file: " + SessionFile + " not exists.");
     // A blank line of a workspace names no session: logged as always, but nothing was missed.
-    if (!Trim(SessionFile).empty()) ReportExitCode(ecFileInvalid);
+    if (!Trim(SessionFile).empty()) refused(ecFileInvalid);
     return;
   }
   SafeLog(Logger, llInfo, SessionFile);
   if (!SessionObjectFactory || !SessionObjectFactory->IsSessionFile(SessionFile)) {
     SafeLog(Logger, llError, "invalid session file: " + SessionFile);
-    ReportExitCode(ecFileInvalid);
+    refused(ecFileInvalid);
     return;
   }
   TConvertSessionCmdHandler handler;
   handler.SessionObjectFactory = SessionObjectFactory;
   handler.Terminal = Terminal();
+  handler.Summary = Summary();
   try {
     ReportExitCode(handler.Run(SessionFile, LogFile));
   } catch (const std::exception& e) {
     // One session that cannot run must not keep the rest of a workspace from running.
     SafeLog(Logger, llError, e.what());
+    if (Summary()) Summary()->EndSession(ecInternalError);
     ReportExitCode(ecInternalError);
   }
 }
@@ -476,6 +571,13 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
 // ---- TConvertSessionCmdHandler ---------------------------------------------------------------
 
 int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
+  if (Summary) Summary->BeginSession(sessionFile);
+  const int code = RunLoaded(sessionFile, logFile);
+  if (Summary) Summary->EndSession(code);
+  return code;
+}
+
+int TConvertSessionCmdHandler::RunLoaded(const std::string& sessionFile, const std::string& logFile) {
   std::unique_ptr<TConvertSession> session;
   try {
     session = SessionObjectFactory->LoadSessionToRun(sessionFile);
@@ -488,7 +590,15 @@ int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::st
     return ecFileInvalid;
   }
   TCmdLineConvertOutputer outputer(SessionObjectFactory->NewOutputer(sessionFile, logFile), session.get(), Terminal);
-  TCmdLineBatchOutputer batchOutputer(outputer, Terminal);
+  std::vector<std::string> sourceItems;
+  if (Summary) {
+    try {
+      if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(session->SourceSetOptions())) sourceItems = set->GetItems();
+    } catch (const std::exception&) {
+      // The summary then names such an item as the log does.
+    }
+  }
+  TCmdLineBatchOutputer batchOutputer(outputer, Terminal, Summary, std::move(sourceItems));
   std::unique_ptr<TSessionExecutor> executor = SessionObjectFactory->NewExecutor();
   executor->SetSession(session.get());
   executor->SetOutputer(&outputer);

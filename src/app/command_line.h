@@ -22,6 +22,7 @@ class TDBObjectFactory;
 class TDBConvertObjectFactory;
 class TTerminalReport;
 class TTerminalErrorAppender;
+class TRunSummary;
 
 // Exit codes of a command-line run. When several problems occur, the lowest non-zero code wins.
 enum TCmdLineExitCode : int {
@@ -52,6 +53,7 @@ public:
   std::string LogFile;                                    // trimmed "logfile"
   TSessionObjectFactory* SessionObjectFactory = nullptr;  // not owned
   TLogger* Logger;                                        // "cmdline"
+  std::string SummaryFile;                                // trimmed "summary": JSON account of the run
 
   // Parses the arguments, attaches the log file and runs Process; false without arguments, when
   // the log file cannot be written (said on standard error; nothing runs), when Process fails or
@@ -66,15 +68,22 @@ protected:
   void ReportExitCode(int code);
   // The terminal report of this run, or null when standard error is not a terminal.
   TTerminalReport* Terminal() const { return terminal_.get(); }
+  // The summary being collected, or null without "summary".
+  TRunSummary* Summary() const { return summary_.get(); }
 
 private:
   bool ParseParams(const std::vector<std::string>& args);
+  bool ExecuteParsed();
+  // Writes the summary file (when asked for) with the run's exit code; a failure is said on
+  // standard error and in the log, and makes the exit code say the run's record is missing.
+  bool WriteSummary();
   // "write_strategy": an unknown name is an error of use (logged; nothing runs).
   bool ApplyWriteStrategy();
 
   std::unique_ptr<TTerminalReport> terminal_;
   std::unique_ptr<TTerminalErrorAppender> terminalAppender_;
   std::unique_ptr<TFileLogAppender> logAppender_;
+  std::unique_ptr<TRunSummary> summary_;
   int exitCode_ = ecSuccess;
 };
 
@@ -106,11 +115,15 @@ class TConvertSessionCmdHandler {
 public:
   TSessionObjectFactory* SessionObjectFactory = nullptr;  // not owned
   TTerminalReport* Terminal = nullptr;                    // not owned; null: no terminal output
+  TRunSummary* Summary = nullptr;                         // not owned; null: no summary
 
   // Loads the session, runs it with the outputer of the run's log file and returns the exit code
   // of this session: ecSuccess, ecItemFailed, ecRowsRejected, or ecFileInvalid when the file
   // cannot be loaded (the reason is logged to "cmdline").
   int Run(const std::string& sessionFile, const std::string& logFile);
+
+private:
+  int RunLoaded(const std::string& sessionFile, const std::string& logFile);
 };
 
 }  // namespace pelmora

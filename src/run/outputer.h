@@ -91,6 +91,9 @@ public:
   virtual void SetItemCount(int count) = 0;
   virtual void Finish(int totalRows) = 0;
   virtual void ShowWarning(const std::string& text) = 0;
+  // After SetResult: the item's outcome as a script reads it ("Success", "Failed",
+  // "Failed (partly)" or "Stopped") with the reason, empty for a success.
+  virtual void SetResultDetail(const std::string& /*result*/, const std::string& /*message*/) {}
 };
 
 // An item-level progress bar with its labels.

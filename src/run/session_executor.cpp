@@ -125,13 +125,15 @@ bool TConvertSessionExecutor::Execute() {
 }
 
 void TConvertSessionExecutor::ReportItem(const std::string& title, const std::string& result, int rows,
-                                         const std::string& target) {
+                                         const std::string& target, const std::string& detail,
+                                         const std::string& message) {
   if (!batchOutputer_) return;
   batchOutputer_->SetItemName(title);
   batchOutputer_->SetResult(result);
   // A failed item reports the rows it left in the target, when it left any.
   if (result != "Failed" || rows > 0) batchOutputer_->SetRowCount(rows);
   if (!target.empty()) batchOutputer_->SetTargetName(target);
+  batchOutputer_->SetResultDetail(detail, message);
 }
 
 void TConvertSessionExecutor::ItemFailure(const std::string& location, const std::string& message,
@@ -149,7 +151,7 @@ void TConvertSessionExecutor::ItemFailure(const std::string& location, const std
     } catch (const std::exception&) {
     }
   }
-  ReportItem(title, "Failed", rowsWritten, target);
+  ReportItem(title, "Failed", rowsWritten, target, "Failed", message);
   Log()->Error("In " + location + ", " + message);
 }
 
@@ -228,8 +230,12 @@ void TConvertSessionExecutor::RunItems() {
     }
     totalRows_ += rows;
     std::string result = "Success";
+    std::string detail = "Success", message;
     if (converter_->IsStopped() || errors > 0) {
       result = "Partly";
+      detail = converter_->IsStopped() ? "Stopped" : "Failed (partly)";
+      message = !status.StopMessage.empty() ? Trim(status.StopMessage) : Trim(status.LastError);
+      if (converter_->IsStopped() && message.empty()) message = "Stopped";
       failed_.push_back(title);
     } else {
       succeeded_.push_back(title);
@@ -239,7 +245,7 @@ void TConvertSessionExecutor::RunItems() {
       target = session_->GetDestItemCaption();
     } catch (const std::exception&) {
     }
-    ReportItem(title, result, rows, target);
+    ReportItem(title, result, rows, target, detail, message);
   }
 
   stopped_ = false;

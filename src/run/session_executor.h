@@ -58,7 +58,8 @@ private:
   void RunItems();
   void ItemFailure(const std::string& location, const std::string& message, const std::string& title,
                    bool configured, int rowsWritten = 0);
-  void ReportItem(const std::string& title, const std::string& result, int rows, const std::string& target);
+  void ReportItem(const std::string& title, const std::string& result, int rows, const std::string& target,
+                  const std::string& detail, const std::string& message);
   void Output(const std::string& text);
   // Before an item: whether the connection the previous items wrote through can be used. A lost
   // one is reconnected once (the logon's connection check); while it stays down every later item
