@@ -20,4 +20,6 @@ eval "$(bash scripts/sshd_test_server.sh env)"
 cd "$BUILD"
 status=0
 ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+# The Debian package of this build, unpacked and run.
+(cd "$ROOT" && bash tests/package/check_package.sh "$(bash scripts/package.sh "$BUILD")") || status=1
 exit $status
