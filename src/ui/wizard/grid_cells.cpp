@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 
 #include "db/object_factory.h"
@@ -63,8 +64,12 @@ bool CellChecked(QTableWidget* grid, int row, int column) {
 void SetCellText(QTableWidget* grid, int row, int column, const std::string& text) {
   if (auto* combo = qobject_cast<QComboBox*>(grid->cellWidget(row, column))) {
     const int index = combo->findText(QString::fromStdString(text), Qt::MatchFixedString);
-    if (combo->isEditable()) combo->setCurrentText(QString::fromStdString(text));
-    else combo->setCurrentIndex(text.empty() ? -1 : index);
+    if (combo->isEditable()) {
+      combo->setCurrentText(QString::fromStdString(text));
+      combo->lineEdit()->setCursorPosition(0);  // a long format shows its start in a narrow cell
+    } else {
+      combo->setCurrentIndex(text.empty() ? -1 : index);
+    }
     return;
   }
   ItemAt(grid, row, column)->setText(QString::fromStdString(text));
