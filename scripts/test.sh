@@ -19,7 +19,7 @@ eval "$(bash scripts/pg_test_server.sh env)"
 eval "$(bash scripts/sshd_test_server.sh env)"
 cd "$BUILD"
 status=0
-ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
-# The Debian package of this build, unpacked and run.
+# The Debian package of this build, unpacked and run (before CTest, whose summary ends the output).
 (cd "$ROOT" && bash tests/package/check_package.sh "$(bash scripts/package.sh "$BUILD")") || status=1
+ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
 exit $status
