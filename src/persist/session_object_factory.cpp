@@ -158,6 +158,11 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) {
 }
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const std::string& fileName) {
+  return LoadSessionFile(fileName, true);
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSessionFile(const std::string& fileName,
+                                                                               bool remember) {
   std::unique_ptr<TConvertTypeOptions> type =
       DetectSessionType(fileName, GetConvertTypeOfExt(SessionFileExt(fileName)));
   // A file typed neither by its keys nor by its extension gets an empty type, which the option
@@ -170,7 +175,12 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const
   TLog::GetLogger()->Debug("TConvertSessionObjectFactory.LoadSession, " + fileName + ", " + type->GetText());
   std::unique_ptr<TConvertTypeOptions> detected = type->Clone();
   std::unique_ptr<TConvertSession> session = NewSession(std::move(type));
-  session->LoadFromFile(fileName);
+  if (remember) {
+    session->LoadFromFile(fileName);
+  } else {
+    session->FileName = fileName;
+    session->LoadModels(fileName);
+  }
   // The type keys may stand in another section than the one the models read ("[Convert]" beside
   // a missing "[Load]"); the models then fall back to the extension's type. The session was built
   // for the detected type, so that is what it must keep, or its next save would write a type that
@@ -237,13 +247,15 @@ void TConvertSessionObjectFactory::CheckSessionFile(const std::string& fileName)
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSessionToRun(const std::string& fileName) {
   CheckSessionFile(fileName);
-  std::unique_ptr<TConvertSession> session = LoadSession(fileName);
+  // A refused file is not entered in the recent files.
+  std::unique_ptr<TConvertSession> session = LoadSessionFile(fileName, false);
   if (session->GetItemCount() == 0) {
     const bool tableMap = session->ConvertTypeOptions()->IsNToN();
     throw InvalidSessionFile(fileName, std::string("it selects no table to convert (its ") +
                                            (tableMap ? "\"TableMaps\" and \"SelectedItems\" give" : "\"SelectedItems\" gives") +
                                            " no item).");
   }
+  session->RecentFiles.Add(fileName);
   return session;
 }
 

@@ -168,6 +168,9 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory, public TSessi
   std::unique_ptr<TObject> NewSourceTypeObject(const std::string& sourceType, const std::string& category);
 
  private:
+  // LoadSession, entering the file in the recent files only when remember is set.
+  std::unique_ptr<TConvertSession> LoadSessionFile(const std::string& fileName, bool remember);
+
   using TTypeClassList = std::vector<std::pair<std::string, std::string>>;  // item type = class name
   using TTypeClassMap = std::map<std::string, TTypeClassList, TextLess>;    // category -> list
   static void AddTypeClasses(TTypeClassMap& map, const std::string& itemType,

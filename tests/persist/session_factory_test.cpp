@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "persist/session_file.h"
@@ -219,6 +220,16 @@ TEST_F(SessionFactoryTest, RunnableFilesPassTheRunCheck) {
   EXPECT_EQ(factory->LoadSession(dir.File("blank.ula"))->GetItemCount(), 0);
   EXPECT_EQ(ErrorOf([&] { factory->LoadSessionToRun(dir.File("blank.ula")); }),
             "invalid session file: " + dir.File("blank.ula") + ": the file is empty.");
+  // A file refused for choosing no table is not entered in the recent files; a runnable one is.
+  const std::string none = dir.File("none chosen.ula");
+  WriteFileText(none, "[Load]\r\nConvertType=TableSetToTableSet\r\nTableMaps=0;a;b\r\n");
+  EXPECT_EQ(ErrorOf([&] { factory->LoadSessionToRun(none); }),
+            "invalid session file: " + none +
+                ": it selects no table to convert (its \"TableMaps\" and \"SelectedItems\" give no item).");
+  const std::vector<std::string> recent =
+      factory->NewSession(TConvertTypeOptions::CreateFromConvertType("TableSetToTableSet"))->RecentFiles.Files();
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), none), 0);
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), dir.File("only type.ula")), 1);
 }
 
 TEST_F(SessionFactoryTest, ModeChangeKeepsOlderUpdateKeyLine) {
