@@ -200,6 +200,7 @@ TEST_F(CreateTablePostgres, CreatesQuotedNames) {
     ASSERT_EQ(dlg->cbbSchema->currentText().toStdString(), schema);
     QTest::keyClicks(dlg->edtTableName, "Order");
     AddColumn(*dlg, "Id", "integer", true);
+    dlg->grdColumns->item(0, TCreateTableDlg::clmAutoInc)->setCheckState(Qt::Checked);
     AddColumn(*dlg, "group", "varchar(40)");
     AddIndex(*dlg, "ix_group", "group");
     dlg->ShowSqlView();
@@ -223,6 +224,8 @@ TEST_F(CreateTablePostgres, CreatesQuotedNames) {
             "Id:integer,group:character varying");
   EXPECT_EQ(PgScalar("select count(*) from pg_indexes where schemaname = '" + schema + "' and tablename = 'Order'"),
             "2");  // the key and ix_group
+  // The auto-increment key numbers rows inserted without it.
+  EXPECT_EQ(PgScalar("insert into " + schema + ".\"Order\"(\"group\") values ('g') returning \"Id\""), "1");
 }
 
 TEST_F(CreateTablePostgres, FailureKeepsDialogOpen) {
