@@ -11,13 +11,22 @@ std::vector<std::string> AdvanceSequences(TUniConnection& connection, const TDBH
   const std::string qualified = helper.QualifiedName(schema, table);
   const std::string literal = "'" + helper.EscapeString(qualified) + "'";
   std::vector<std::pair<std::string, std::string>> owned;  // column, sequence
+  std::string oid;
+  {
+    // A table that is not there (a load that failed before creating it) has nothing to move.
+    TUniQuery q(&connection);
+    q.SetParamCheck(false);
+    q.SetSQL("select to_regclass(" + literal + ")::oid::text as oid");
+    q.Open();
+    if (!q.Eof()) oid = q.FieldByName("oid").AsString();
+  }
+  if (oid.empty()) return {};
   {
     TUniQuery q(&connection);
     q.SetParamCheck(false);
-    q.SetSQL("select a.attname as col, pg_get_serial_sequence(" + literal + ", a.attname) as seq "
-             "from pg_attribute a where a.attrelid = " + literal + "::regclass and a.attnum > 0 "
-             "and not a.attisdropped and pg_get_serial_sequence(" + literal + ", a.attname) is not null "
-             "order by a.attnum");
+    q.SetSQL("select col, seq from (select a.attnum, a.attname as col, pg_get_serial_sequence(" + literal +
+             ", a.attname) as seq from pg_attribute a where a.attrelid = " + oid +
+             " and a.attnum > 0 and not a.attisdropped) c where seq is not null order by attnum");
     q.Open();
     for (; !q.Eof(); q.Next()) owned.emplace_back(q.FieldByName("col").AsString(), q.FieldByName("seq").AsString());
   }

@@ -6,7 +6,9 @@
 #include "log/log.h"
 #include "run/session_executor.h"
 #include "run_fixture.h"
+#include "db/dialect_helper.h"
 #include "write/db_writer.h"
+#include "write/sequence_sync.h"
 
 namespace pelmora {
 namespace {
@@ -120,6 +122,20 @@ TEST_F(IdColumnsTest, ExistingSerialAndIdentityColumnsContinueAfterTheLoadedIds)
     EXPECT_EQ(PgScalar("select count(*) from " + t), "500");
     EXPECT_EQ(NextId("dest"), c.next);
   }
+}
+
+// A load that failed before its table existed has no sequence to move, and says nothing about it.
+TEST_F(IdColumnsTest, AMissingTableHasNoSequences) {
+  TUniConnection connection;
+  connection.SetProviderName("PostgreSQL");
+  test::SetPgLogon(connection);
+  connection.Connect();
+  TPostgresDBHelper helper;
+  EXPECT_TRUE(AdvanceSequences(connection, helper, schema_, "not there").empty());
+  PgExec("create table " + schema_ + ".\"Odd \"\"name\" (\"the id\" serial, v text);"
+         "insert into " + schema_ + ".\"Odd \"\"name\" values (5, 'x')");
+  EXPECT_EQ(AdvanceSequences(connection, helper, schema_, "Odd \"name"),
+            std::vector<std::string>{"Sequence of Odd \"name.the id set to 5"});
 }
 
 }  // namespace
