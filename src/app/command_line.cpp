@@ -20,6 +20,7 @@
 #include "platform/error.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
+#include "platform/stop_signal.h"
 #include "platform/strings.h"
 #include "run/convert_status.h"
 #include "run/outputer.h"
@@ -162,18 +163,31 @@ public:
   // sourceItems: the session's items in run order, to name an item that failed before it was
   // configured (the executor calls it "Item on index: N").
   TCmdLineBatchOutputer(TCmdLineConvertOutputer& convertOutputer, TTerminalReport* terminal, TRunSummary* summary,
-                        std::vector<std::string> sourceItems)
+                        std::vector<std::string> sourceItems, std::string sessionFile)
       : convertOutputer_(convertOutputer), terminal_(terminal), summary_(summary),
-        sourceItems_(std::move(sourceItems)), lastMark_(std::chrono::system_clock::now()) {}
+        sourceItems_(std::move(sourceItems)), lastMark_(std::chrono::system_clock::now()),
+        sessionFile_(std::move(sessionFile)) {}
 
   int ExitCode() const { return exitCode_; }
   void Flush() {
-    if (open_ && terminal_) terminal_->AddItemResult(item_);
-    if (open_ && summary_) {
+    if (!open_) return;
+    if (summary_) {
       summaryItem_.Target = item_.Target;
       summary_->AddItem(summaryItem_);
     }
     open_ = false;
+    if (terminal_) {
+      terminal_->AddItemResult(item_);
+    } else if (item_.Result != "Success" || item_.Rejected > 0) {
+      // Without a terminal there is no summary: an item that did not fully succeed gets one error
+      // line on standard error, which a scheduler passes on to the person who runs the job.
+      std::string line = "error: " + sessionFile_ + ": " + summaryItem_.Source + ": " + item_.Result;
+      if (item_.Result == "Failed" && !failure_.empty())
+        line += ": " + failure_;
+      else
+        line += ", " + std::to_string(item_.Rows) + " rows, " + std::to_string(item_.Rejected) + " rejected";
+      std::cerr << line << std::endl;
+    }
   }
 
   // The executor reports an item's name first, then its result, rows and target.
@@ -185,6 +199,7 @@ public:
     item_.Rejected = stats.Rejected;
     item_.ElapsedMs = stats.ElapsedMs;
     stoppedEarly_ = stats.StoppedEarly;
+    failure_.clear();
     open_ = true;
 
     // An item that never reached its rows (a failed set-up, Struct Only) ran since the last one.
@@ -204,6 +219,7 @@ public:
   void SetResultDetail(const std::string& result, const std::string& message) override {
     summaryItem_.Result = result;
     summaryItem_.Message = message;
+    failure_ = message;
   }
   void SetResult(const std::string& text) override {
     item_.Result = text;
@@ -231,7 +247,9 @@ private:
   size_t itemIndex_ = 0;
   std::chrono::system_clock::time_point lastMark_;
   TRunSummary::TItem summaryItem_;
+  std::string sessionFile_;
   TTerminalReport::TItemResult item_;
+  std::string failure_;
   bool open_ = false;
   bool stoppedEarly_ = false;
   int exitCode_ = ecSuccess;
@@ -285,6 +303,8 @@ Exit codes:
   5  an item of a session, a session run or an SQL statement failed
   6  rows were rejected (see the rejected-rows file named in the log)
   When several apply, the lowest non-zero code is returned.
+  130 (SIGINT) or 143 (SIGTERM, SIGHUP): the run was stopped between rows; the
+     rows written until then are committed. A second SIGINT ends it at once.
 
 Example:
   pelmora session=/data/nightly.ula logfile=/data/nightly.log \
@@ -321,7 +341,7 @@ std::optional<int> RunInfoOption(const std::vector<std::string>& params, std::os
 TCmdLineProcessor::TCmdLineProcessor() : Logger(TLog::GetLogger("cmdline")) {}
 
 TCmdLineProcessor::~TCmdLineProcessor() {
-  if (terminalAppender_) Logger->RemoveAppender(terminalAppender_.get());
+  if (errorEcho_) Logger->RemoveAppender(errorEcho_.get());
   if (logAppender_) Logger->RemoveAppender(logAppender_.get());
 }
 
@@ -334,11 +354,9 @@ bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& args) {
   Params = args;
   LogFile = CmdLineValue(Params, "logfile");
   terminal_ = TTerminalReport::ForStandardError();
-  if (terminal_) {
-    // First, so the person at the terminal sees an error even when the log file cannot take it.
-    terminalAppender_ = std::make_unique<TTerminalErrorAppender>(*terminal_);
-    Logger->AddAppender(terminalAppender_.get());
-  }
+  // First, so standard error shows an error even when the log file cannot take it.
+  errorEcho_ = std::make_unique<TErrorEchoAppender>(terminal_.get(), std::cerr);
+  Logger->AddAppender(errorEcho_.get());
   logAppender_ = std::make_unique<TFileLogAppender>(LogFile);
   logAppender_->SetLevelInfo();
   Logger->AddAppender(logAppender_.get());
@@ -402,13 +420,24 @@ bool TCmdLineProcessor::ExecuteParsed() {
     }
   }
   if (!ApplyWriteStrategy()) return false;
+  // From here on SIGINT, SIGTERM and SIGHUP stop the run between rows instead of killing it.
+  TStopSignalHandlers stopSignals;
+  ClearStopSignal();
+  bool ok = false;
   try {
-    return Process();
+    ok = Process();
   } catch (const std::exception& e) {
     SafeLog(Logger, llError, e.what());
     ReportExitCode(ecInternalError);
-    return false;
   }
+  if (int sig = StopSignal()) {
+    SafeLog(Logger, llError,
+            std::string("Run interrupted by ") + StopSignalName(sig) + " after " + std::to_string(rowsConverted_) +
+                " rows; the rows written until then are committed.");
+    exitCode_ = StopSignalExitCode(sig);
+    ok = false;
+  }
+  return ok;
 }
 
 // ---- TDBConvertCmdLineProcessor --------------------------------------------------------------
@@ -503,6 +532,7 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
+  if (StopRequestedBySignal()) return;  // nothing more starts once a stop was asked for
   auto refused = [this](int code) {
     if (Summary()) {
       Summary()->BeginSession(SessionFile);
@@ -528,6 +558,7 @@ void TDBConvertCmdLineProcessor::RunSession() {
   handler.Summary = Summary();
   try {
     ReportExitCode(handler.Run(SessionFile, LogFile));
+    AddConvertedRows(handler.ConvertedRows);
   } catch (const std::exception& e) {
     // One session that cannot run must not keep the rest of a workspace from running.
     SafeLog(Logger, llError, e.what());
@@ -598,13 +629,14 @@ int TConvertSessionCmdHandler::RunLoaded(const std::string& sessionFile, const s
       // The summary then names such an item as the log does.
     }
   }
-  TCmdLineBatchOutputer batchOutputer(outputer, Terminal, Summary, std::move(sourceItems));
+  TCmdLineBatchOutputer batchOutputer(outputer, Terminal, Summary, std::move(sourceItems), sessionFile);
   std::unique_ptr<TSessionExecutor> executor = SessionObjectFactory->NewExecutor();
   executor->SetSession(session.get());
   executor->SetOutputer(&outputer);
-  if (auto* convertExecutor = dynamic_cast<TConvertSessionExecutor*>(executor.get()))
-    convertExecutor->SetBatchOutputer(&batchOutputer);
+  auto* convertExecutor = dynamic_cast<TConvertSessionExecutor*>(executor.get());
+  if (convertExecutor) convertExecutor->SetBatchOutputer(&batchOutputer);
   const bool ok = executor->Execute();
+  if (convertExecutor) ConvertedRows = convertExecutor->TotalRows();
   batchOutputer.Flush();
   if (!ok) batchOutputer.Report(ecItemFailed);
   if (Terminal) Terminal->PrintSummary(sessionFile);

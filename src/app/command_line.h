@@ -21,7 +21,7 @@ class TSessionObjectFactory;
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
 class TTerminalReport;
-class TTerminalErrorAppender;
+class TErrorEchoAppender;
 class TRunSummary;
 
 // Exit codes of a command-line run. When several problems occur, the lowest non-zero code wins.
@@ -57,7 +57,9 @@ public:
 
   // Parses the arguments, attaches the log file and runs Process; false without arguments, when
   // the log file cannot be written (said on standard error; nothing runs), when Process fails or
-  // raises (the message is logged at error level).
+  // raises (the message is logged at error level). Error lines also go to standard error. While
+  // it runs, SIGINT, SIGTERM and SIGHUP stop the run as the Stop button does; the log then says
+  // so with the rows converted, and the exit code is 130 (SIGINT) or 143.
   bool Execute(const std::vector<std::string>& args);
   // The process exit code of the run (TCmdLineExitCode).
   int ExitCode() const { return exitCode_; }
@@ -66,6 +68,8 @@ protected:
   virtual bool Process() { return false; }
   // Keeps the most severe code (the lowest non-zero) reported so far.
   void ReportExitCode(int code);
+  // Rows converted by the sessions run so far (told when a signal stops the run).
+  void AddConvertedRows(long long rows) { rowsConverted_ += rows; }
   // The terminal report of this run, or null when standard error is not a terminal.
   TTerminalReport* Terminal() const { return terminal_.get(); }
   // The summary being collected, or null without "summary".
@@ -81,10 +85,11 @@ private:
   bool ApplyWriteStrategy();
 
   std::unique_ptr<TTerminalReport> terminal_;
-  std::unique_ptr<TTerminalErrorAppender> terminalAppender_;
+  std::unique_ptr<TErrorEchoAppender> errorEcho_;
   std::unique_ptr<TFileLogAppender> logAppender_;
   std::unique_ptr<TRunSummary> summary_;
   int exitCode_ = ecSuccess;
+  long long rowsConverted_ = 0;
 };
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
@@ -116,6 +121,7 @@ public:
   TSessionObjectFactory* SessionObjectFactory = nullptr;  // not owned
   TTerminalReport* Terminal = nullptr;                    // not owned; null: no terminal output
   TRunSummary* Summary = nullptr;                         // not owned; null: no summary
+  int ConvertedRows = 0;                                  // rows the last Run converted
 
   // Loads the session, runs it with the outputer of the run's log file and returns the exit code
   // of this session: ecSuccess, ecItemFailed, ecRowsRejected, or ecFileInvalid when the file

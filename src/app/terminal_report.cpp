@@ -84,9 +84,13 @@ void TTerminalReport::Error(const std::string& message) {
   out_ << "error: " << message << "\n" << std::flush;
 }
 
-void TTerminalErrorAppender::Append(const std::string& text) {
+void TErrorEchoAppender::Append(const std::string& text) {
   const std::string prefix = LevelPrefix(llError);
-  report_.Error(text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text);
+  const std::string message = text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
+  if (report_)
+    report_->Error(message);
+  else
+    plain_ << "error: " << message << "\n" << std::flush;
 }
 
 }  // namespace pelmora

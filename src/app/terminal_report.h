@@ -2,6 +2,7 @@
 // What a command-line run shows a person at a terminal: a live progress line per item and, at the
 // end of each session, a summary of its items; errors logged to the "cmdline" log are echoed too.
 // It writes only to standard error and only when that is a terminal; the log file never sees it.
+// Error lines alone are also written when standard error is no terminal (TErrorEchoAppender).
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -51,14 +52,19 @@ private:
   std::vector<TItemResult> items_;
 };
 
-// Echoes error-level messages of a logger to the terminal report, without their level prefix.
-class TTerminalErrorAppender : public TLogAppender {
+// Echoes error-level messages of a logger on standard error, without their level prefix, as
+// "error: " lines: through the terminal report when there is one (it clears the progress line
+// first), else straight to plain, so a job run by a scheduler such as cron still tells its errors.
+class TErrorEchoAppender : public TLogAppender {
 public:
-  explicit TTerminalErrorAppender(TTerminalReport& report) : report_(report) { SetLevelError(); }
+  TErrorEchoAppender(TTerminalReport* report, std::ostream& plain) : report_(report), plain_(plain) {
+    SetLevelError();
+  }
   void Append(const std::string& text) override;
 
 private:
-  TTerminalReport& report_;
+  TTerminalReport* report_;  // not owned; null without a terminal
+  std::ostream& plain_;
 };
 
 }  // namespace pelmora

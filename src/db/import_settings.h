@@ -14,6 +14,11 @@ public:
   // Section "DBImport", key "IdentityColumns" (on unless set to 0/False): a created PostgreSQL
   // table makes an auto-increment key an identity column, and the create-table dialog offers it.
   static bool IdentityColumns();
+  // Section "PostgreSQL", whole seconds: "ServerTimeout" (90 unless configured), after which a
+  // server (or SSH server) that acknowledges nothing counts as gone, and "StatementTimeout" (0,
+  // none, unless configured), after which the server cancels a statement. See TUniConnection.
+  static int ServerTimeoutSeconds();
+  static int StatementTimeoutSeconds();
   // Reads the file again (start-up calls it once; tests after changing the file).
   static void Load();
   // AppDataDir("Pelmora") + "config.ini".

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "db/import_settings.h"
 #include "db/password_scrambler.h"
 #include "db/ssh_connection.h"
 #include "log/log.h"
@@ -317,7 +318,10 @@ bool TSqliteDBLogonOption::Validate() {
 
 void TSqliteDBLogonOption::LoadFromCmdLine(const TCmdLineParams& params) {
   Database = FirstValue(params, {"sqlite_database", "database"});
-  Password = FirstValue(params, {"sqlite_password", "password"});
+  // The generic "password" is meant for the server: this build opens no encrypted SQLite file, so
+  // taking it here would refuse every run that gives it. Only "sqlite_password" reaches SQLite (and
+  // is refused with the reason).
+  Password = CmdLineValue(params, "sqlite_password");
   UseUnicode = LowerCase(CmdLineValue(params, "sqlite_unicode"));
   if (UseUnicode.empty()) UseUnicode = "False";
 }
@@ -404,6 +408,13 @@ void TPostgresDBLogonOption::ReadFromConnection(const TUniConnection& connection
   Database = connection.Database();
   Port = std::to_string(connection.Port());
   UseUnicode = connection.SpecificOptions().Values("UseUnicode");
+}
+
+void TPostgresDBLogonOption::PrepareConnection(TUniConnection& connection) const {
+  // No run may wait for ever on a server that stopped answering (config.ini, [PostgreSQL]).
+  connection.SpecificOptions().SetValue("ServerTimeout", std::to_string(TDBImportSettings::ServerTimeoutSeconds()));
+  connection.SpecificOptions().SetValue("StatementTimeout",
+                                        std::to_string(TDBImportSettings::StatementTimeoutSeconds()));
 }
 
 void TPostgresDBLogonOption::ApplyToConnection(TUniConnection& connection) const {

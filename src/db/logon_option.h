@@ -150,6 +150,8 @@ public:
   std::string GetCmdLineText() const override;
   void ReadFromConnection(const TUniConnection& connection) override;
   void ApplyToConnection(TUniConnection& connection) const override;
+  // The server and statement timeouts of config.ini.
+  void PrepareConnection(TUniConnection& connection) const override;
   std::string GetDBType() const override { return "PostgreSQL"; }
   void AfterConnect(TUniConnection& connection) const override;
 

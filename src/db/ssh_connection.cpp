@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -21,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "db/import_settings.h"
 #include "log/log.h"
 #include "platform/error.h"
+#include "platform/uni_connection.h"
 
 namespace pelmora {
 
@@ -105,6 +108,19 @@ UniqueFd ListenOnLoopback(int port) {
   if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return UniqueFd();
   if (::listen(fd.Get(), SOMAXCONN) != 0) return UniqueFd();
   return fd;
+}
+
+// The same limits as a PostgreSQL connection's for the SSH server's socket.
+void SetServerTimeout(int fd, int seconds) {
+  if (fd < 0) return;
+  const TKeepAliveTimes t = KeepAliveTimesFor(seconds);
+  const int on = 1;
+  const unsigned int userTimeout = static_cast<unsigned int>(t.UserTimeoutMs);
+  ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &t.IdleSeconds, sizeof t.IdleSeconds);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &t.IntervalSeconds, sizeof t.IntervalSeconds);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &t.Count, sizeof t.Count);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
 }
 
 int BoundPort(int fd) {
@@ -633,6 +649,10 @@ void TSSHConnection::Open() {
 
   if (ssh_connect(s) != SSH_OK)
     throw EPelmoraError("Can not connect to SSH server " + server + ": " + SessionError(s));
+  // The database connection runs over the loopback, whose own keep-alives never fail: a vanished
+  // SSH server is found on this socket, and the tunnel then closes its clients, so the database
+  // connection learns of it at once.
+  SetServerTimeout(ssh_get_fd(s), TDBImportSettings::ServerTimeoutSeconds());
   TSSHConfirmHostKey confirm = OnConfirmHostKey ? OnConfirmHostKey : DefaultConfirm();
   try {
     VerifyServerKey(s, server, keyStorageFile_, confirm);

@@ -66,7 +66,8 @@ std::string ResolveTarget(const std::string& fileName) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& fileName, const std::string& content, bool durable) {
+void WriteFileAtomically(const std::string& fileName, const std::string& content, bool durable,
+                         TFileAccess access) {
   static std::atomic<unsigned> counter{0};
   const std::string target = ResolveTarget(fileName);
   const std::string temp =
@@ -76,16 +77,21 @@ void WriteFileAtomically(const std::string& fileName, const std::string& content
     throw EPelmoraError("Cannot " + what + " file \"" + fileName + "\". " + std::strerror(err));
   };
 
-  mode_t mode = 0644;
+  // The mode the file ends with: 0600 for a private file; an existing file's own bits; or, for a
+  // new file, what open() gives 0666 under the user's umask (nothing to set afterwards).
+  std::optional<mode_t> mode;
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (access == TFileAccess::Private)
+    mode = 0600;
+  else if (::stat(target.c_str(), &st) == 0)
+    mode = st.st_mode & 07777;
 
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
   if (fd < 0) {
     int err = errno;
     throw EPelmoraError("Cannot create file \"" + fileName + "\". " + std::strerror(err));
   }
-  if (!WriteAll(fd, content) || ::fchmod(fd, mode) != 0 || (durable && ::fsync(fd) != 0)) {
+  if ((mode && ::fchmod(fd, *mode) != 0) || !WriteAll(fd, content) || (durable && ::fsync(fd) != 0)) {
     int err = errno;
     ::close(fd);
     fail("write", err);

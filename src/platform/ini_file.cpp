@@ -55,7 +55,18 @@ struct TIniFile::Impl {
     }
     // Callers write a file key by key (a session save is a hundred writes): a flush to disk per
     // key would make saving take seconds. The rename still keeps every state whole.
-    WriteFileAtomically(fileName, out, /*durable=*/false);
+    WriteFileAtomically(fileName, out, /*durable=*/false, AccessFor(lines));
+  }
+
+  // A file that holds a password, scrambled or not, is the owner's alone; so is one rewritten
+  // after an older version left it readable by others.
+  static TFileAccess AccessFor(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      auto kl = ParseKeyLine(line);
+      if (kl && !kl->value.empty() && (SameText(kl->key, "Password") || SameText(kl->key, "SSHPassword")))
+        return TFileAccess::Private;
+    }
+    return TFileAccess::Keep;
   }
 
   static std::optional<std::string> SectionName(const std::string& line) {
@@ -66,14 +77,14 @@ struct TIniFile::Impl {
     return Trim(std::string_view(t).substr(1, close - 1));
   }
 
-  // A value is the rest of the line after the first "=", taken exactly (leading and trailing
-  // spaces are part of the value, so what was written reads back unchanged).
+  // A value is the rest of the line after the first "=" without its surrounding blanks, as the
+  // profile functions read it, so a hand-edited "Database = shop.db" names "shop.db".
   static std::optional<KeyLine> ParseKeyLine(const std::string& line) {
     size_t eq = line.find('=');
     if (eq == std::string::npos) return std::nullopt;
     std::string key = Trim(std::string_view(line).substr(0, eq));
     if (key.empty() || key.front() == ';') return std::nullopt;
-    return KeyLine{key, line.substr(eq + 1)};
+    return KeyLine{key, Trim(std::string_view(line).substr(eq + 1))};
   }
 
   // [begin, end) line ranges of the sections of that name, in file order (a name may repeat in
@@ -240,6 +251,12 @@ void TIniFile::EraseSection(const std::string& section) {
   for (auto it = sections.rbegin(); it != sections.rend(); ++it)  // back to front keeps indexes valid
     impl.lines.erase(impl.lines.begin() + (it->first - 1), impl.lines.begin() + it->second);
   impl.Save(fileName_);
+}
+
+void TIniFile::CopyTo(const std::string& target) const {
+  std::optional<std::string> data = ReadWholeFile(fileName_);
+  if (!data) throw EPelmoraError("Cannot open file \"" + fileName_ + "\". No such file or directory");
+  WriteFileAtomically(target, *data, /*durable=*/false, Impl::AccessFor(Impl::Load(fileName_).lines));
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {

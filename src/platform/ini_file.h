@@ -4,9 +4,11 @@
 // key at the end of its section and a missing section at the end of the file, and keeps every
 // other line (comments, foreign keys and sections) as it was. CR LF and LF both read, a UTF-8
 // byte-order mark is tolerated, new files are written in UTF-8 with CR LF. A missing file reads
-// as empty. Every write is saved at once, atomically (temporary file + rename).
-// A value is the rest of its line after "=", taken exactly. Writing a value with a line break, or a
-// key or section name the file could not hold, raises EPelmoraError and leaves the file unchanged.
+// as empty. Every write is saved at once, atomically (temporary file + rename); a file that holds a
+// value of a "Password" or "SSHPassword" key is written readable by its owner only (0600).
+// A value is the rest of its line after "=" without surrounding blanks. Writing a value with a
+// line break, or a key or section name the file could not hold, raises EPelmoraError and leaves
+// the file unchanged.
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ public:
   std::vector<std::string> ReadSection(const std::string& section) const;  // key names, in order
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);
+  // Copies the file byte for byte to target (atomically, private as above); raises EPelmoraError
+  // when the file is missing or the copy cannot be written.
+  void CopyTo(const std::string& target) const;
 
 private:
   struct Impl;

@@ -139,7 +139,8 @@ public:
         out += "\n";
       }
     }
-    WriteFileAtomically(FileName(), out);
+    // Remembered servers may keep their passwords here: the store is the user's alone.
+    WriteFileAtomically(FileName(), out, /*durable=*/true, TFileAccess::Private);
   }
 
   TStoredKey* Find(const std::string& path) {

@@ -1,6 +1,13 @@
 #include "platform/uni_connection.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <climits>
 #include <filesystem>
 
 #include "platform/error.h"
@@ -62,6 +69,61 @@ void ThrowPgResultError(const PGresult* result, const std::string& statement) {
   throw EDatabaseError(message, state, statement);
 }
 
+// ---- waiting for the server ------------------------------------------------------------------
+
+TKeepAliveTimes KeepAliveTimesFor(int serverTimeoutSeconds) {
+  const int seconds = std::max(3, serverTimeoutSeconds);
+  const int idle = seconds / 3;
+  return {idle, std::max(1, (seconds - idle) / 6), 6, seconds * 1000};
+}
+
+bool PgAwaitResult(PGconn* conn, int limitMs) {
+  if (limitMs <= 0) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (PQisBusy(conn)) {
+    const int sock = PQsocket(conn);
+    if (sock < 0) return true;  // no connection: PQgetResult says so
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      // The server holds the connection open but does nothing (stopped, or its host frozen). Its
+      // socket is shut so that libpq sees the end instead of waiting again on the next call.
+      ::shutdown(sock, SHUT_RDWR);
+      return false;
+    }
+    pollfd p{sock, POLLIN, 0};
+    const int rc = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    if (rc < 0 && errno != EINTR) return true;
+    if (rc > 0 && !PQconsumeInput(conn)) return true;  // the connection broke: PQgetResult says how
+  }
+  return true;
+}
+
+PGresult* PgGetResult(PGconn* conn, int limitMs, const std::string& statement) {
+  if (!PgAwaitResult(conn, limitMs))
+    throw EDatabaseError("The PostgreSQL server did not answer within " + std::to_string((limitMs + 999) / 1000) +
+                             " seconds; the connection to it was closed.",
+                         {}, statement);
+  return PQgetResult(conn);
+}
+
+PgResultPtr PgFinishCommand(PGconn* conn, int limitMs, const std::string& statement) {
+  PgResultPtr last, error;
+  while (PGresult* r = PgGetResult(conn, limitMs, statement)) {
+    const ExecStatusType st = PQresultStatus(r);
+    if ((st == PGRES_FATAL_ERROR || st == PGRES_NONFATAL_ERROR) && !error)
+      error.reset(r);
+    else
+      last.reset(r);
+  }
+  return error ? std::move(error) : std::move(last);
+}
+
+PgResultPtr PgExec(PGconn* conn, const std::string& sql, int limitMs) {
+  if (!PQsendQuery(conn, sql.c_str())) return nullptr;
+  return PgFinishCommand(conn, limitMs, sql);
+}
+
 // ---- TUniConnection --------------------------------------------------------------------------
 
 TUniConnection::TUniConnection() : impl_(std::make_unique<Impl>()) {}
@@ -85,6 +147,14 @@ void TUniConnection::RequireConnected() const {
 namespace {
 
 void NoticeSink(void*, const char*) {}  // server notices are not errors; keep them off stderr
+
+// A specific option read as whole seconds (def when not set or not a positive number).
+int SecondsOption(const TSpecificOptions& options, const std::string& name, int def) {
+  const std::string text = Trim(options.Values(name));
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty() && value >= 0 ? value : def;
+}
 
 std::string PgConnError(PGconn* conn) {
   std::string m = conn ? PQerrorMessage(conn) : "out of memory";
@@ -121,9 +191,21 @@ void TUniConnection::Connect() {
     if (!password_.empty()) kv.emplace_back("password", password_);
     // Every text of the program is UTF-8; dates come in ISO form whatever the server's DateStyle.
     kv.emplace_back("client_encoding", "UTF8");
-    kv.emplace_back("options", "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1");
+    std::string serverOptions = "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1";
+    const int statementTimeout = SecondsOption(options_, "StatementTimeout", 0);
+    if (statementTimeout > 0) serverOptions += " -c statement_timeout=" + std::to_string(statementTimeout) + "s";
+    kv.emplace_back("options", serverOptions);
     kv.emplace_back("connect_timeout", "15");
     kv.emplace_back("application_name", "Pelmora");
+    // A server whose host vanished or stopped acknowledging what is sent to it is given up after
+    // ServerTimeout seconds.
+    const int serverTimeout = std::max(3, SecondsOption(options_, "ServerTimeout", DefaultServerTimeoutSeconds));
+    const TKeepAliveTimes keepAlive = KeepAliveTimesFor(serverTimeout);
+    kv.emplace_back("keepalives", "1");
+    kv.emplace_back("keepalives_idle", std::to_string(keepAlive.IdleSeconds));
+    kv.emplace_back("keepalives_interval", std::to_string(keepAlive.IntervalSeconds));
+    kv.emplace_back("keepalives_count", std::to_string(keepAlive.Count));
+    kv.emplace_back("tcp_user_timeout", std::to_string(keepAlive.UserTimeoutMs));
     std::vector<const char*> keys, values;
     for (auto& [k, v] : kv) {
       keys.push_back(k.c_str());
@@ -134,6 +216,10 @@ void TUniConnection::Connect() {
     std::unique_ptr<PGconn, PgCloser> conn(PQconnectdbParams(keys.data(), values.data(), 0));
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK) throw EDatabaseError(PgConnError(conn.get()));
     PQsetNoticeProcessor(conn.get(), NoticeSink, nullptr);
+    // A server that keeps the connection but stops working (a stopped process acknowledges
+    // nothing at the TCP level that the probes could miss) is only noticed by waiting no longer
+    // than it may take: the statement timeout, which the server enforces, and then ServerTimeout.
+    impl_->answerLimitMs = statementTimeout > 0 ? (statementTimeout + serverTimeout) * 1000 : 0;
     impl_->postgres = true;
     impl_->pg = std::move(conn);
   } else {

@@ -55,6 +55,14 @@ public:
 void RegisterSQLiteUniProvider();
 void RegisterPostgreSQLUniProvider();
 
+// TCP settings that give a peer up after a server timeout of seconds: keep-alive probes from a
+// third of it on, six of them spread over the rest, and the same limit for data left
+// unacknowledged. Shared by the PostgreSQL connection and the SSH tunnel.
+struct TKeepAliveTimes {
+  int IdleSeconds, IntervalSeconds, Count, UserTimeoutMs;
+};
+TKeepAliveTimes KeepAliveTimesFor(int serverTimeoutSeconds);
+
 class TUniConnection {
 public:
   TUniConnection();
@@ -89,7 +97,12 @@ public:
   // Opens the connection; raises EDatabaseError with the database's message on failure. A SQLite
   // file must exist unless the specific option "ForceCreateDatabase" is "True"; a non-blank SQLite
   // password or "EncryptionKey" fails: this build's SQLite has no cipher.
+  // PostgreSQL specific options, whole seconds: "ServerTimeout" (default 90), after which a server
+  // that acknowledges nothing (keep-alive probes, data sent) counts as gone; "StatementTimeout"
+  // (default 0: none), after which the server cancels a statement, and a server that has not
+  // answered even ServerTimeout seconds later counts as gone (a stopped server process).
   void Connect();
+  static constexpr int DefaultServerTimeoutSeconds = 90;
   void Disconnect();  // closes every open query result first; no-op when not connected
   bool Connected() const;
   // True when the PostgreSQL server connection has gone (the server ended it or the network

@@ -40,7 +40,23 @@ struct TUniConnection::Impl {
   // a later one.
   unsigned long generation = 0;
   unsigned long nextStatementId = 0;
+  // PostgreSQL: how long to wait for the answer to a statement before the server counts as gone
+  // (0: as long as it takes); see TUniConnection::Connect.
+  int answerLimitMs = 0;
 };
+
+// PostgreSQL: waits until libpq holds a whole result, no longer than limitMs (0: as long as it
+// takes). A server that does not answer in time has its connection shut down, so every later call
+// on it fails at once instead of waiting again; the result is then false.
+bool PgAwaitResult(PGconn* conn, int limitMs);
+// PQgetResult after PgAwaitResult; a server that did not answer raises EDatabaseError.
+PGresult* PgGetResult(PGconn* conn, int limitMs, const std::string& statement);
+// The results of the statement just sent, awaited within the limit: the first error, else the
+// last result, as PQexec gives them (null when none came). A server that did not answer raises
+// EDatabaseError.
+PgResultPtr PgFinishCommand(PGconn* conn, int limitMs, const std::string& statement);
+// PQexec within the limit; a statement that cannot be sent gives null.
+PgResultPtr PgExec(PGconn* conn, const std::string& sql, int limitMs);
 
 // Raises the engine's last error as EDatabaseError.
 [[noreturn]] void ThrowSqliteError(sqlite3* db, const std::string& statement);

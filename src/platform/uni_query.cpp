@@ -289,8 +289,8 @@ std::string DecodeBytea(std::string_view text) {
 
 class PgCursor : public TQueryCursor {
 public:
-  PgCursor(PGconn* conn, PgResultPtr first, int fetchRows, bool fetchAll, std::string sql)
-      : conn_(conn), fetchRows_(fetchRows), sql_(std::move(sql)) {
+  PgCursor(PGconn* conn, int answerLimitMs, PgResultPtr first, int fetchRows, bool fetchAll, std::string sql)
+      : conn_(conn), answerLimitMs_(answerLimitMs), fetchRows_(fetchRows), sql_(std::move(sql)) {
     PGresult* r = first.get();
     int n = PQnfields(r);
     for (int i = 0; i < n; ++i) {
@@ -379,7 +379,7 @@ private:
   }
   // Takes the next result of the stream.
   void Pull() {
-    PgResultPtr r(PQgetResult(conn_));
+    PgResultPtr r(PgGetResult(conn_, answerLimitMs_, sql_));
     if (!r) {
       finished_ = true;
       return;
@@ -394,11 +394,19 @@ private:
     }
   }
   void Drain() {
-    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    // Never raises (destructors drain): a server that does not answer has its connection shut,
+    // after which libpq ends the stream at once.
+    for (;;) {
+      PgAwaitResult(conn_, answerLimitMs_);
+      PGresult* r = PQgetResult(conn_);
+      if (!r) break;
+      PQclear(r);
+    }
     finished_ = true;
   }
 
   PGconn* conn_;
+  int answerLimitMs_;
   int fetchRows_;
   std::string sql_;
   bool finished_ = false;
@@ -708,8 +716,10 @@ void TUniQuery::Prepare() {
       TUniParam* p = params_.FindParam(n);
       ps->types.push_back(p ? PgParamType(*p) : 0);
     }
-    PgResultPtr r(PQprepare(impl->pg.get(), ps->name.c_str(), parsed_.Sql.c_str(), static_cast<int>(ps->types.size()),
-                            ps->types.data()));
+    if (!PQsendPrepare(impl->pg.get(), ps->name.c_str(), parsed_.Sql.c_str(), static_cast<int>(ps->types.size()),
+                       ps->types.data()))
+      throw EDatabaseError(Trim(PQerrorMessage(impl->pg.get())), {}, sql_);
+    PgResultPtr r = PgFinishCommand(impl->pg.get(), impl->answerLimitMs, sql_);
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) ThrowPgResultError(r.get(), sql_);
   }
   prepared_ = std::move(ps);
@@ -721,8 +731,13 @@ void TUniQuery::UnPrepare() {
   std::unique_ptr<PreparedStatement> ps = std::move(prepared_);
   if (!ps->name.empty() && connection_ && connection_->Connected() &&
       ps->generation == connection_->GetImpl()->generation) {
-    connection_->FinishStreams(this);
-    PgResultPtr r(PQexec(connection_->GetImpl()->pg.get(), ("DEALLOCATE " + ps->name).c_str()));
+    try {
+      connection_->FinishStreams(this);
+      auto* impl = connection_->GetImpl();
+      PgExec(impl->pg.get(), "DEALLOCATE " + ps->name, impl->answerLimitMs);
+    } catch (const EDatabaseError&) {
+      // A server that stopped answering has no statement left to release.
+    }
   }
 }
 
@@ -793,6 +808,7 @@ void TUniQuery::Execute() {
   }
 
   PGconn* conn = impl->pg.get();
+  const int limit = impl->answerLimitMs;
   PgParamValues unprepared;
   PgParamValues& pv = Prepared() ? prepared_->binding : unprepared;
   PgParams(pv, params_, parsed_.ParamNames);
@@ -801,15 +817,17 @@ void TUniQuery::Execute() {
   std::string countError;
   if (queryRecCount_ && IsCountableSelect(sql_)) {
     bool inTx = connection_->InTransaction();
-    if (inTx) PgResultPtr(PQexec(conn, "SAVEPOINT pelmora_count"));
+    if (inTx) PgExec(conn, "SAVEPOINT pelmora_count", limit);
     std::string countSql = "select count(*) from (" + StripTrailingSemicolons(parsed_.Sql) + ") pelmora_count";
-    PgResultPtr r(PQexecParams(conn, countSql.c_str(), static_cast<int>(pv.values.size()), pv.types.data(),
-                               pv.values.data(), pv.lengths.data(), pv.formats.data(), 0));
+    PgResultPtr r;
+    if (PQsendQueryParams(conn, countSql.c_str(), static_cast<int>(pv.values.size()), pv.types.data(),
+                          pv.values.data(), pv.lengths.data(), pv.formats.data(), 0))
+      r = PgFinishCommand(conn, limit, countSql);
     if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1) {
       count = std::atoll(PQgetvalue(r.get(), 0, 0));
-      if (inTx) PgResultPtr(PQexec(conn, "RELEASE SAVEPOINT pelmora_count"));
+      if (inTx) PgExec(conn, "RELEASE SAVEPOINT pelmora_count", limit);
     } else {
-      if (inTx) PgResultPtr(PQexec(conn, "ROLLBACK TO SAVEPOINT pelmora_count; RELEASE SAVEPOINT pelmora_count"));
+      if (inTx) PgExec(conn, "ROLLBACK TO SAVEPOINT pelmora_count; RELEASE SAVEPOINT pelmora_count", limit);
     }
   }
   int sent;
@@ -825,17 +843,18 @@ void TUniQuery::Execute() {
   }
   if (!sent) throw EDatabaseError(Trim(PQerrorMessage(conn)), {}, sql_);
   PQsetSingleRowMode(conn);
-  PgResultPtr first(PQgetResult(conn));
+  PgResultPtr first(PgGetResult(conn, limit, sql_));
   ExecStatusType st = first ? PQresultStatus(first.get()) : PGRES_FATAL_ERROR;
   if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
-    cursor_ = std::make_unique<PgCursor>(conn, std::move(first), fetchRows_, options_.BoolValue("FetchAll", false), sql_);
+    cursor_ = std::make_unique<PgCursor>(conn, limit, std::move(first), fetchRows_, options_.BoolValue("FetchAll", false),
+                                         sql_);
     cursor_->trimFixedChar = trimFixedChar_;
     isQuery_ = true;
     recordCount_ = count;
     BuildFields();
     return;
   }
-  while (PGresult* r = PQgetResult(conn)) PQclear(r);
+  while (PGresult* r = PgGetResult(conn, limit, sql_)) PQclear(r);
   if (st == PGRES_COMMAND_OK) {
     rowsAffected_ = std::atoll(PQcmdTuples(first.get()));
     return;

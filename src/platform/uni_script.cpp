@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/stop_signal.h"
 #include "platform/strings.h"
 #include "platform/uni_internal.h"
 
@@ -176,6 +177,7 @@ bool TUniScript::Execute() {
   }
   bool ok = true;
   for (const TScriptStatement& st : statements) {
+    if (StopRequestedBySignal()) return false;  // a stop by signal ends the script between statements
     bool rows = false;
     long long affected = 0;
     try {

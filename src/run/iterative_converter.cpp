@@ -60,7 +60,7 @@ void TIterativeConverter::RowLoop() {
 }
 
 bool TIterativeConverter::LoopMustStop() {
-  if (stopped_) return true;
+  if (IsStopped()) return true;
   if (ErrorLimitExceeded()) {
     ReportErrorLimit();
     return true;

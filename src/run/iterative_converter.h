@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stop_signal.h"
 #include "run/convert_status.h"
 #include "write/data_writer.h"
 
@@ -28,9 +29,10 @@ public:
   // Init, StartConvert, the row loop, EndConvert; Finalize runs whatever happened, and an error
   // of any step propagates.
   void Execute();
-  // Ends the row loop after the current row. Safe to call from another thread.
+  // Ends the row loop after the current row. Safe to call from another thread. A stop signal
+  // (SIGINT, SIGTERM, SIGHUP of a command-line run) counts as a Stop.
   void Stop() { stopped_ = true; }
-  bool IsStopped() const { return stopped_; }
+  bool IsStopped() const { return stopped_ || StopRequestedBySignal(); }
   // A stop stays in force until the owner of the run clears it, so a Stop that lands while an
   // item is being prepared still ends that item before its first row.
   void ResetStop() { stopped_ = false; }

@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/global_store.h"
+#include "platform/stop_signal.h"
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
 #include "run/outputer.h"
@@ -175,7 +176,7 @@ void TConvertSessionExecutor::RunItems() {
   Log()->Debug("Start Convert");
   TConvertStatus& status = converter_->Status();
   int started = 0;
-  for (int i = 0; i < itemCount_ && !stopped_; ++i) {
+  for (int i = 0; i < itemCount_ && !stopped_ && !StopRequestedBySignal(); ++i) {
     ++started;
     std::string title;
     if (!TargetConnectionUsable()) {

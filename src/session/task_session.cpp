@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ini_file.h"
+
 namespace pelmora {
 
 void TTaskSession::ApplyFileSetting(const TSessionFileSetting& setting) {
@@ -16,8 +18,11 @@ void TTaskSession::SaveToFile(const std::string& fileName) {
   FileName = fileName;
   std::error_code ec;
   if (std::filesystem::exists(fileName, ec)) {
-    std::filesystem::copy_file(fileName, fileName + ".bak", std::filesystem::copy_options::overwrite_existing,
-                               ec);  // a failed backup does not stop the save
+    try {
+      TIniFile(fileName).CopyTo(fileName + ".bak");  // private like the file when it holds a password
+    } catch (const std::exception&) {
+      // a failed backup does not stop the save
+    }
   }
   RecentFiles.Add(fileName);
   SaveModels(fileName);

@@ -22,25 +22,34 @@ struct TProgramResult {
   std::string Out, Err;
 };
 
-// Runs pelmora with args in folder cwd; standard output and error are files (or, with onTerminal,
-// one pseudo-terminal that receives both).
-inline TProgramResult RunPelmora(const std::vector<std::string>& args, const std::string& cwd,
-                                 bool onTerminal = false, const std::string& program = PELMORA_EXE) {
-  TProgramResult result;
-  const std::string outFile = cwd + "/.stdout", errFile = cwd + "/.stderr";
+// A pelmora process started by StartPelmora and not yet waited for.
+struct TStartedProgram {
+  pid_t Pid = -1;
+  int Terminal = -1;  // the pseudo-terminal's master side, or -1
+  std::string OutFile, ErrFile;
+};
+
+// Starts pelmora with args in folder cwd; standard output and error are files (or, with onTerminal,
+// one pseudo-terminal that receives both). env holds "NAME=value" entries added to the environment.
+inline TStartedProgram StartPelmora(const std::vector<std::string>& args, const std::string& cwd,
+                                    bool onTerminal = false, const std::string& program = PELMORA_EXE,
+                                    const std::vector<std::string>& env = {}) {
+  TStartedProgram started;
+  started.OutFile = cwd + "/.stdout";
+  started.ErrFile = cwd + "/.stderr";
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
 
-  int master = -1;
-  pid_t pid = onTerminal ? forkpty(&master, nullptr, nullptr, nullptr) : fork();
+  pid_t pid = onTerminal ? forkpty(&started.Terminal, nullptr, nullptr, nullptr) : fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     if (!onTerminal) {
-      int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int out = open(started.OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(started.ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(err, 2);
       int null = open("/dev/null", O_RDONLY);
@@ -49,20 +58,33 @@ inline TProgramResult RunPelmora(const std::vector<std::string>& args, const std
     execv(cargv[0], cargv.data());
     _exit(127);
   }
-  if (onTerminal) {
+  started.Pid = pid;
+  return started;
+}
+
+// Waits for a started program; a program ended by a signal gives 128 + the signal as its code.
+inline TProgramResult WaitPelmora(const TStartedProgram& started) {
+  TProgramResult result;
+  if (started.Terminal >= 0) {
     char buf[4096];
     ssize_t n;
-    while ((n = read(master, buf, sizeof buf)) > 0) result.Err.append(buf, size_t(n));
-    close(master);
+    while ((n = read(started.Terminal, buf, sizeof buf)) > 0) result.Err.append(buf, size_t(n));
+    close(started.Terminal);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(started.Pid, &status, 0);
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (!onTerminal) {
-    result.Out = ReadFileText(outFile);
-    result.Err = ReadFileText(errFile);
+  if (started.Terminal < 0) {
+    result.Out = ReadFileText(started.OutFile);
+    result.Err = ReadFileText(started.ErrFile);
   }
   return result;
+}
+
+inline TProgramResult RunPelmora(const std::vector<std::string>& args, const std::string& cwd,
+                                 bool onTerminal = false, const std::string& program = PELMORA_EXE,
+                                 const std::vector<std::string>& env = {}) {
+  return WaitPelmora(StartPelmora(args, cwd, onTerminal, program, env));
 }
 
 class CliTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 // Command-line runs of session files and workspaces through the real program.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +383,80 @@ TEST_F(CliTest, TerminalShowsProgressAndSummaryButTheLogDoesNot) {
   r = RunPelmora(With({"session=" + dir.File("gone.ula"), "logfile=" + log}, LogonParams()), dir.Path(), true);
   EXPECT_EQ(r.ExitCode, 4);
   EXPECT_NE(r.Err.find("error: session file: " + dir.File("gone.ula") + " not exists."), std::string::npos) << r.Err;
+}
+
+TEST_F(CliTest, WithoutTerminalOnlyErrorLinesReachStandardError) {
+  // A logon that fails: its log line, and nothing else, on standard error.
+  const std::string session = WriteCopyAllSession("copy.ula");
+  const std::string log = dir.File("run.log");
+  TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log}, LogonParams("wrong")), dir.Path());
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_EQ(r.Err.rfind("error: Can not via cmd login database " + PgConfig().database + ". ", 0), 0u) << r.Err;
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  EXPECT_EQ(r.Out, "");
+
+  // A table that fails and one that rejects rows: one line each, with the reason; no progress.
+  PgExec("create table " + schema + ".strict (id integer, name text check (name <> ''), joined text);");
+  const std::string mixed =
+      WriteTablesSession("mixed.ula", "ghost,customers", "-1;ghost;To Be Created|-1;customers;strict", "Append");
+  r = RunPelmora(With({"session=" + mixed, "logfile=" + log}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 5);
+  const std::vector<std::string> lines = SplitString(r.Err, "\n");
+  ASSERT_GE(lines.size(), 2u) << r.Err;
+  EXPECT_EQ(lines[0].rfind("error: " + mixed + ": ", 0), 0u) << r.Err;
+  EXPECT_NE(lines[0].find(": Failed: "), std::string::npos) << r.Err;
+  EXPECT_NE(lines[0].find("ghost"), std::string::npos) << r.Err;  // the reason names the table
+  EXPECT_NE(r.Err.find("error: " + mixed + ": customers: Partly, 2 rows, 1 rejected\n"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find("rows/s"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find('\r'), std::string::npos) << r.Err;
+}
+
+TEST_F(CliTest, LogonSourcesAUserExpects) {
+  const PgTestConfig& pg = PgConfig();
+  // The generic "password" is the server's: it must not make the SQLite logon fail.
+  const std::string session = WriteCopyAllSession("generic.ula");
+  const std::string log = dir.File("generic.log");
+  TProgramResult r = RunPelmora({"session=" + session, "logfile=" + log, "sqlite_database=" + sqlite,
+                                 "server=" + pg.host, "port=" + pg.port, "database=" + pg.database,
+                                 "username=" + pg.user, "password=" + pg.password},
+                                dir.Path());
+  EXPECT_EQ(r.ExitCode, 0) << ReadFileText(log);
+  EXPECT_EQ(Count("customers"), "3");
+  // "sqlite_password" still reaches SQLite, and is refused with the reason.
+  r = RunPelmora(With({"session=" + session, "logfile=" + log, "sqlite_password=x"}, LogonParams()), dir.Path());
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_NE(ReadFileText(log).find("Encrypted SQLite files are not supported by this build."), std::string::npos);
+
+  // No password given: libpq's PGPASSWORD (and .pgpass) conventions supply it.
+  PgExec("drop table " + schema + ".customers; drop table " + schema + ".orders;");
+  std::vector<std::string> params = LogonParams();
+  params.pop_back();  // postgres_password
+  r = RunPelmora(With({"session=" + session, "logfile=" + log}, params), dir.Path(), false, PELMORA_EXE,
+                 {"PGPASSWORD=" + pg.password});
+  EXPECT_EQ(r.ExitCode, 0) << ReadFileText(log);
+  EXPECT_EQ(Count("customers"), "3");
+  PgExec("drop table " + schema + ".customers; drop table " + schema + ".orders;");
+  const std::string home = dir.File("home");
+  std::filesystem::create_directories(home);
+  const std::string pgpass = home + "/.pgpass";
+  WriteFileText(pgpass, pg.host + ":" + pg.port + ":*:" + pg.user + ":" + pg.password + "\n");
+  std::filesystem::permissions(pgpass, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  r = RunPelmora(With({"session=" + session, "logfile=" + log}, params), dir.Path(), false, PELMORA_EXE,
+                 {"HOME=" + home, "PGPASSFILE=" + pgpass});
+  EXPECT_EQ(r.ExitCode, 0) << ReadFileText(log);
+  EXPECT_EQ(Count("customers"), "3");
+
+  // A hand-edited logon section with blanks around the "=": read as the profile functions read it.
+  PgExec("drop table " + schema + ".customers; drop table " + schema + ".orders;");
+  const std::string edited = WriteCopyAllSession("edited.ula");
+  WriteFileText(edited, ReadFileText(edited) +
+                            "[SourceDB]\r\nDatabase = shop.db \r\n"
+                            "[TargetDB]\r\n Server = " + pg.host + "\r\nPort = " + pg.port +
+                            "\r\nDatabase = " + pg.database + "\r\nUsername = " + pg.user +
+                            "\r\nPassword = " + pg.password + "\r\n");
+  r = RunPelmora({"session=" + edited, "logfile=" + log}, dir.Path());
+  EXPECT_EQ(r.ExitCode, 0) << ReadFileText(log);
+  EXPECT_EQ(Count("customers"), "3");
 }
 
 TEST_F(CliTest, InformationOptionsAnswerWithoutLoggingOn) {

@@ -203,7 +203,9 @@ TEST(LogonOptionCmdLine, PrefixedNamesWinGenericOnesFillIn) {
   };
   const Case sqlite[] = {
       {{"sqlite_database= /a.db ", "database=/b.db"}, "/a.db", "", "False"},
-      {{"sqlite_database=", "DATABASE=/b.db", "password=pw", "sqlite_unicode=TRUE"}, "/b.db", "pw", "true"},
+      // The generic password is the server's: a SQLite file with a password cannot be opened here.
+      {{"sqlite_database=", "DATABASE=/b.db", "password=pw", "sqlite_unicode=TRUE"}, "/b.db", "", "true"},
+      {{"password=pw", "sqlite_password=own"}, "", "own", "False"},
       {{"database=/first.db", "database=/second.db", "unicode=true"}, "/first.db", "", "False"},
   };
   for (const auto& c : sqlite) {

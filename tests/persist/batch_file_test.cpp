@@ -129,6 +129,9 @@ TEST(BatchFile, CreatesLogonSectionsInPlaceAndAnExecutableScript) {
   struct stat st {};
   ASSERT_EQ(stat(script.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
+  // The session file now holds the password: its owner's alone.
+  ASSERT_EQ(stat(session.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // File names with blanks, quotes, dollars, backquotes and backslashes reach the program unchanged

@@ -41,7 +41,8 @@ TEST(IniFile, WriteUpdatesInPlaceAndKeepsForeignLines) {
             "x=1\r\n"
             "[Third]\r\n"
             "k=v\r\n");
-  EXPECT_EQ(ini.ReadString("general", "FOREIGN", "?"), " kept as is ");  // rest of the line after "="
+  // The rest of the line after "=", without surrounding blanks (a hand-edited "Key = value").
+  EXPECT_EQ(ini.ReadString("general", "FOREIGN", "?"), "kept as is");
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"General", "Other", "Third"}));
   EXPECT_EQ(ini.ReadSection("GENERAL"), (std::vector<std::string>{"Name", "Foreign", "Added"}));
 }
@@ -176,6 +177,76 @@ TEST(IniFile, WriteIsAtomicAndKeepsPermissions) {
   // a folder that does not exist gives a clear error
   TIniFile nowhere(dir.File("no/such/folder/x.ini"));
   EXPECT_THROW(nowhere.WriteString("S", "k", "v"), EPelmoraError);
+}
+
+mode_t ModeOf(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+ino_t InodeOf(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(IniFile, FilesHoldingPasswordsAreTheOwnersAlone) {
+  TempDir dir;
+  const mode_t savedUmask = ::umask(027);
+  struct Case {
+    const char* name;
+    std::string before;  // existing content, "" for a new file
+    mode_t beforeMode;
+    const char* section;
+    const char* key;
+    const char* value;
+    mode_t after;
+  } cases[] = {
+      {"new file without a password: the umask decides", "", 0, "Load", "SourceTable", "t", 0640},
+      {"new logon section", "", 0, "TargetDB", "Password", "0a1b", 0600},
+      {"SSH password", "", 0, "SourceDB", "sshpassword", "0a1b", 0600},
+      {"empty password holds nothing", "", 0, "TargetDB", "Password", "", 0640},
+      {"an older readable file is tightened", "[TargetDB]\r\nPassword=0a1b\r\n", 0644, "Load", "LogFile", "x", 0600},
+      {"other files keep their mode", "[Load]\r\nk=v\r\n", 0604, "Load", "k", "w", 0604},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.File(std::string(c.name) + ".uld");
+    if (!c.before.empty()) {
+      WriteFileText(file, c.before);
+      ::chmod(file.c_str(), c.beforeMode);
+    }
+    const ino_t before = InodeOf(file);
+    TIniFile(file).WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ModeOf(file), c.after);
+    // Replaced by a rename, never rewritten in place where a reader could see half a file.
+    if (!c.before.empty()) {
+      EXPECT_NE(InodeOf(file), before);
+    }
+  }
+  // The backup copy of a session file holding a password is private too.
+  const std::string secret = dir.File("an older readable file is tightened.uld");
+  TIniFile(secret).CopyTo(secret + ".bak");
+  EXPECT_EQ(ModeOf(secret + ".bak"), 0600u);
+  EXPECT_EQ(ReadFileText(secret + ".bak"), ReadFileText(secret));
+  EXPECT_THROW(TIniFile(dir.File("missing.uld")).CopyTo(dir.File("x.bak")), EPelmoraError);
+  ::umask(savedUmask);
+  int files = 0;  // no temporary file is left anywhere
+  for (auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 7);
+}
+
+TEST(IniFile, ValuesAndKeysAreReadWithoutSurroundingBlanks) {
+  TempDir dir;
+  const std::string file = dir.File("hand.uld");
+  WriteFileText(file, "[SourceDB]\r\n  Database = shop.db \t\r\nPort=\r\n");
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("SourceDB", "database", ""), "shop.db");
+  EXPECT_EQ(ini.ReadString("SourceDB", "Port", "5432"), "");
+  // Writing the same value leaves the hand-made line alone; another value replaces it.
+  ini.WriteString("SourceDB", "Database", "shop.db");
+  EXPECT_EQ(ReadFileText(file), "[SourceDB]\r\n  Database = shop.db \t\r\nPort=\r\n");
+  ini.WriteString("SourceDB", "Database", "other.db");
+  EXPECT_EQ(ReadFileText(file), "[SourceDB]\r\nDatabase=other.db\r\nPort=\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/registry_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +143,18 @@ TEST_F(RegistryStore, WritesAreAtomicAndConcurrentWritersLoseNothing) {
   EXPECT_EQ(reg.ReadInteger("w3_24"), 24);
   for (auto& e : std::filesystem::directory_iterator(dir_.Path() + "/Korvalen"))
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(RegistryStore, StoreIsTheOwnersAloneWhateverTheUmask) {
+  // Remembered servers keep their (scrambled) passwords in the store.
+  const mode_t savedUmask = ::umask(022);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Korvalen\\PostgresList\\u@h:5432:db", true));
+  reg.WriteString("Password", "0a1b2c3d");
+  ::umask(savedUmask);
+  struct stat st {};
+  ASSERT_EQ(::stat(TRegistry::StoreFileName().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(RegistryStore, WritingWithoutAnOpenKeyIsAnError) {

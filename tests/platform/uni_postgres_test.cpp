@@ -1,10 +1,13 @@
 // The data-access layer against the private PostgreSQL test server.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/uni_connection.h"
 #include "platform/uni_metadata.h"
 #include "platform/uni_query.h"
 #include "platform/uni_script.h"
+#include "support/freezable_proxy.h"
 #include "support/test_support.h"
 
 using namespace pelmora;
@@ -258,4 +261,53 @@ TEST(UniPostgresConnect, WithoutDatabaseAndWithBadPassword) {
   c.SetDatabase(cfg.database);
   EXPECT_THROW(c.Connect(), EDatabaseError);
   EXPECT_FALSE(c.Connected());
+}
+
+// A server that stops answering must not hold a statement for ever: the server cancels what runs
+// longer than the statement timeout, and a server that does not even do that (its process
+// stopped: the kernel still takes the bytes, nothing comes back) is given up ServerTimeout later.
+TEST(UniPostgresConnect, StatementTimeoutAndAStoppedServerEndTheWait) {
+  const auto& cfg = PgConfig();
+  test::TFreezableProxy proxy(cfg.host, std::stoi(cfg.port));
+  TUniConnection c;
+  c.SetProviderName("PostgreSQL");
+  SetPgLogon(c);
+  c.SetPort(proxy.Port());
+  c.SpecificOptions().SetValue("StatementTimeout", "1");
+  c.SpecificOptions().SetValue("ServerTimeout", "3");
+  c.Connect();
+  TUniQuery q(&c);
+  q.SetSQL("select pg_sleep(5)");
+  try {
+    q.Execute();
+    ADD_FAILURE() << "the statement timeout did not cancel the statement";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.SqlState(), "57014") << e.what();  // canceled by the server
+  }
+  q.SetSQL("select 7");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString(), "7");
+  q.Close();
+
+  // One statement waits in a prepared form, one plainly: both ways end.
+  TUniQuery prepared(&c);
+  prepared.SetSQL("select :n::int + 1");
+  prepared.ParamByName("n").SetAsInteger(1);
+  prepared.Prepare();
+  proxy.Freeze();
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    prepared.Open();
+    ADD_FAILURE() << "a frozen server answered";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.DBMessage().find("The PostgreSQL server did not answer within 4 seconds"), 0u) << e.what();
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::seconds(3));
+  EXPECT_LT(waited, std::chrono::seconds(30));
+  // The connection is given up: what follows fails at once instead of waiting again.
+  const auto again = std::chrono::steady_clock::now();
+  EXPECT_THROW(c.ExecSQL("select 1"), EDatabaseError);
+  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(2));
+  c.Disconnect();
 }

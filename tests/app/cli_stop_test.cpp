@@ -1,0 +1,99 @@
+// Stopping a command-line run by signal: the real program is interrupted in the middle of a long
+// table and must end like the Stop button ends a run.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "cli_fixture.h"
+
+namespace pelmora::test {
+namespace {
+
+class CliStopTest : public CliTest {
+protected:
+  static constexpr int kRows = 400000;
+
+  void SetUp() override {
+    CliTest::SetUp();
+    SqliteExec(sqlite, "create table big (id integer primary key, v text);"
+                       "with recursive c(x) as (select 1 union all select x + 1 from c where x < " +
+                           std::to_string(kRows) + ") insert into big select x, 'value ' || x from c;");
+  }
+
+  // Starts the copy of "big" with a write strategy (with a second session after it when workspace
+  // is set), waits until rows arrive in the target, sends sig and waits for the end. Batches are
+  // small, so a stop lands between batches well before the end.
+  TProgramResult InterruptCopy(int sig, const std::string& log, const std::string& strategy, bool workspace = false) {
+    const std::string session = WriteTablesSession("big.ula", "big", "-1;big;To Be Created", "Append");
+    std::string runWhat = "session=" + session;
+    if (workspace) {
+      const std::string list = dir.File("list.txt");
+      WriteFileText(list, session + "\n" + WriteTablesSession("after.ula", "orders", "-1;orders;after") + "\n");
+      runWhat = "workspace=" + list;
+    }
+    const std::string data = dir.File("data");
+    std::filesystem::create_directories(data + "/Pelmora");
+    WriteFileText(data + "/Pelmora/config.ini", "[DBImport]\r\nBulkBatchRows=2000\r\n");
+    TStartedProgram run =
+        StartPelmora(With({runWhat, "logfile=" + log, "write_strategy=" + strategy}, LogonParams()), dir.Path(), false,
+                     PELMORA_EXE, {"XDG_DATA_HOME=" + data});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (TableExists("big") && std::stoll(Count("big")) > 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(run.Pid, sig);
+    return WaitPelmora(run);
+  }
+
+  // The rows the log's interruption line names, -1 without such a line.
+  static long long InterruptedRows(const std::vector<std::string>& lines, const std::string& signalName) {
+    const std::string head = "[error]\tRun interrupted by " + signalName + " after ";
+    const std::string tail = " rows; the rows written until then are committed.";
+    for (const std::string& line : lines)
+      if (line.rfind(head, 0) == 0 && line.size() > head.size() + tail.size() &&
+          line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+        return std::stoll(line.substr(head.size(), line.size() - head.size() - tail.size()));
+    return -1;
+  }
+};
+
+TEST_F(CliStopTest, SigintStopsBetweenRowsKeepsThePrefixAndExits130) {
+  const std::string log = dir.File("int.log");
+  TProgramResult r = InterruptCopy(SIGINT, log, "bulk");
+  EXPECT_EQ(r.ExitCode, 130) << ReadFileText(log);
+  const long long rows = InterruptedRows(LogLines(log), "SIGINT");
+  ASSERT_GT(rows, 0) << ReadFileText(log);
+  EXPECT_LT(rows, kRows);
+  // What was written is committed and is exactly the rows counted: the first rows of the source.
+  EXPECT_EQ(Count("big"), std::to_string(rows));
+  EXPECT_EQ(PgScalar("select max(id) from " + schema + ".big"), std::to_string(rows));
+  // The interruption is an error a scheduler must hear of, with the table that stopped short.
+  EXPECT_NE(r.Err.find("error: Run interrupted by SIGINT after " + std::to_string(rows) + " rows"), std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find(": big: Partly"), std::string::npos) << r.Err;
+}
+
+TEST_F(CliStopTest, SigtermAndSighupExit143AndStartNothingMore) {
+  struct Case {
+    int sig;
+    const char* name;
+  } cases[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PgExec("drop table if exists " + schema + ".big;");
+    // A workspace of the long copy and a second session: the second must not start.
+    const std::string log = dir.File(std::string(c.name) + ".log");
+    TProgramResult r = InterruptCopy(c.sig, log, "one_by_one", true);
+    EXPECT_EQ(r.ExitCode, 143) << ReadFileText(log);
+    const long long rows = InterruptedRows(LogLines(log), c.name);
+    ASSERT_GT(rows, 0) << ReadFileText(log);
+    EXPECT_EQ(Count("big"), std::to_string(rows));
+    EXPECT_FALSE(TableExists("after"));
+  }
+}
+
+}  // namespace
+}  // namespace pelmora::test
