@@ -89,6 +89,7 @@ bool PgAwaitResult(PGconn* conn, int limitMs) {
       // The server holds the connection open but does nothing (stopped, or its host frozen). Its
       // socket is shut so that libpq sees the end instead of waiting again on the next call.
       ::shutdown(sock, SHUT_RDWR);
+      PQconsumeInput(conn);  // reads the end: the connection now counts as lost (CONNECTION_BAD)
       return false;
     }
     pollfd p{sock, POLLIN, 0};
@@ -103,7 +104,7 @@ PGresult* PgGetResult(PGconn* conn, int limitMs, const std::string& statement) {
   if (!PgAwaitResult(conn, limitMs))
     throw EDatabaseError("The PostgreSQL server did not answer within " + std::to_string((limitMs + 999) / 1000) +
                              " seconds; the connection to it was closed.",
-                         {}, statement);
+                         "08006", statement);  // connection failure
   return PQgetResult(conn);
 }
 

@@ -934,6 +934,7 @@ void TUniQuery::FinishStream() {
 
 struct TUniQuery::Pipeline {
   PGconn* conn = nullptr;
+  int answerLimitMs = 0;  // see TUniConnection::Impl
   int sent = 0;       // executions sent
   int answered = 0;   // executions whose answer has been read
   int failed = -1;    // first failed execution
@@ -967,6 +968,7 @@ void TUniQuery::BeginPipeline() {
   connection_->FinishStreams(this);
   auto pl = std::make_unique<Pipeline>();
   pl->conn = connection_->GetImpl()->pg.get();
+  pl->answerLimitMs = connection_->GetImpl()->answerLimitMs;
   if (!PQenterPipelineMode(pl->conn)) ThrowConnectionError(pl->conn, sql_);
   pipeline_ = std::move(pl);
 }
@@ -980,7 +982,7 @@ static void ReadPipelineAnswers(TUniQuery::Pipeline& pl, bool wait, const std::s
       if (PQisBusy(pl.conn)) return;
     }
     if (!wait && pl.answered >= pl.sent) return;
-    PGresult* raw = PQgetResult(pl.conn);
+    PGresult* raw = PgGetResult(pl.conn, pl.answerLimitMs, sql);
     if (!raw) {
       // The end of one execution's answer.
       if (PQstatus(pl.conn) == CONNECTION_BAD) ThrowConnectionError(pl.conn, sql);
@@ -1068,8 +1070,11 @@ void TUniCopyIn::Begin(const std::string& copySql) {
   connection_->FinishStreams();
   sql_ = copySql;
   PGconn* conn = connection_->GetImpl()->pg.get();
-  PgResultPtr r(PQexec(conn, copySql.c_str()));
+  const int limit = connection_->GetImpl()->answerLimitMs;
+  if (!PQsendQuery(conn, copySql.c_str())) ThrowConnectionError(conn, copySql);
+  PgResultPtr r(PgGetResult(conn, limit, copySql));
   if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN) {
+    while (PGresult* more = PgGetResult(conn, limit, copySql)) PQclear(more);
     if (!r || PQstatus(conn) == CONNECTION_BAD) ThrowConnectionError(conn, copySql);
     ThrowPgResultError(r.get(), copySql);
   }
@@ -1101,8 +1106,9 @@ long long TUniCopyIn::End() {
   active_ = false;
   PGconn* conn = connection_->GetImpl()->pg.get();
   if (PQputCopyEnd(conn, nullptr) != 1) ThrowConnectionError(conn, sql_);
-  PgResultPtr first(PQgetResult(conn));
-  while (PGresult* more = PQgetResult(conn)) PQclear(more);
+  const int limit = connection_->GetImpl()->answerLimitMs;
+  PgResultPtr first(PgGetResult(conn, limit, sql_));
+  while (PGresult* more = PgGetResult(conn, limit, sql_)) PQclear(more);
   if (first && PQresultStatus(first.get()) == PGRES_COMMAND_OK) return std::atoll(PQcmdTuples(first.get()));
   if (!first || PQstatus(conn) == CONNECTION_BAD) ThrowConnectionError(conn, sql_);
   ThrowPgResultError(first.get(), sql_);
@@ -1115,8 +1121,14 @@ void TUniCopyIn::Cancel() {
   active_ = false;
   if (!connection_ || !connection_->Connected()) return;
   PGconn* conn = connection_->GetImpl()->pg.get();
-  if (PQputCopyEnd(conn, "cancelled by the client") == 1)
-    while (PGresult* r = PQgetResult(conn)) PQclear(r);
+  if (PQputCopyEnd(conn, "cancelled by the client") != 1) return;
+  // Never raises (the destructor cancels): a server that does not answer has its connection shut.
+  for (;;) {
+    PgAwaitResult(conn, connection_->GetImpl()->answerLimitMs);
+    PGresult* r = PQgetResult(conn);
+    if (!r) break;
+    PQclear(r);
+  }
 }
 
 }  // namespace pelmora

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli_fixture.h"
+#include "support/freezable_proxy.h"
 
 namespace pelmora::test {
 namespace {
@@ -93,6 +94,36 @@ TEST_F(CliStopTest, SigtermAndSighupExit143AndStartNothingMore) {
     EXPECT_EQ(Count("big"), std::to_string(rows));
     EXPECT_FALSE(TableExists("after"));
   }
+}
+
+// A server that stops answering in the middle of a run (a proxy in front of the test server stops
+// moving bytes, as a stopped server process does) ends the run with the reason, not a hang.
+TEST_F(CliStopTest, StoppedServerEndsTheRunWithItsReason) {
+  TFreezableProxy proxy(PgConfig().host, std::stoi(PgConfig().port));
+  const std::string data = dir.File("data");
+  std::filesystem::create_directories(data + "/Pelmora");
+  WriteFileText(data + "/Pelmora/config.ini",
+                "[PostgreSQL]\r\nServerTimeout=3\r\nStatementTimeout=1\r\n[DBImport]\r\nBulkBatchRows=2000\r\n");
+  std::vector<std::string> params = LogonParams();
+  for (std::string& p : params)
+    if (p.rfind("postgres_port=", 0) == 0) p = "postgres_port=" + std::to_string(proxy.Port());
+  const std::string session = WriteTablesSession("big.ula", "big", "-1;big;To Be Created", "Append");
+  const std::string log = dir.File("frozen.log");
+  const auto start = std::chrono::steady_clock::now();
+  TStartedProgram run =
+      StartPelmora(With({"session=" + session, "logfile=" + log}, params), dir.Path(), false, PELMORA_EXE,
+                   {"XDG_DATA_HOME=" + data});
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    if (TableExists("big") && std::stoll(Count("big")) > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  proxy.Freeze();
+  TProgramResult r = WaitPelmora(run);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(90));
+  EXPECT_NE(r.ExitCode, 0);
+  EXPECT_NE(ReadFileText(log).find("The PostgreSQL server did not answer within 4 seconds"), std::string::npos)
+      << ReadFileText(log);
+  EXPECT_LT(std::stoll(Count("big")), kRows);
 }
 
 }  // namespace
