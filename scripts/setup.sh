@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
       libsqlite3-dev sqlite3 libpq-dev postgresql-15 postgresql-client-15
       libpcre2-dev libssl-dev openssl libssh-dev openssh-server xvfb xauth cron
-      nlohmann-json3-dev help2man dpkg-dev)
+      nlohmann-json3-dev help2man dpkg-dev clang)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

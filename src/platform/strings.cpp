@@ -126,7 +126,8 @@ std::string DelimitedText(const std::vector<std::string>& items, char delimiter)
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) r += delimiter;
     const std::string& item = items[i];
-    bool quote = item.empty() ? false : std::any_of(item.begin(), item.end(), [&](char c) {
+    // A lone empty item is written as "": an empty text would read back as no item at all.
+    bool quote = item.empty() ? items.size() == 1 : std::any_of(item.begin(), item.end(), [&](char c) {
       return IsBlank(c) || c == delimiter || c == '"';
     });
     if (!quote) {

@@ -13,6 +13,14 @@ TEST(Strings, DelimitedTextRoundTrip) {
   EXPECT_EQ(ParseDelimitedText(text), items);
 }
 
+TEST(Strings, DelimitedTextKeepsEmptyItems) {
+  for (const std::vector<std::string>& items : std::vector<std::vector<std::string>>{
+           {""}, {"", ""}, {"", "a"}, {"a", ""}, {}}) {
+    EXPECT_EQ(ParseDelimitedText(DelimitedText(items)), items) << DelimitedText(items);
+  }
+  EXPECT_EQ(DelimitedText({""}), "\"\"");
+}
+
 TEST(Strings, ParseDelimitedTextTreatsUnquotedBlanksAsSeparators) {
   EXPECT_EQ(ParseDelimitedText("a b,c"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(ParseDelimitedText(""), std::vector<std::string>{});
