@@ -234,6 +234,12 @@ public:
   void SetItemCount(int) override {}
   void Finish(int) override { Flush(); }
   void ShowWarning(const std::string&) override {}
+  // The table is there with its rows, but not as the source had it: the table failed.
+  void RelationFailed(const std::string& item, const std::string& message) override {
+    Flush();
+    if (terminal_) terminal_->RelationFailed(item, message);
+    Report(ecItemFailed);
+  }
 
   void Report(int code) {
     if (code != ecSuccess && (exitCode_ == ecSuccess || code < exitCode_)) exitCode_ = code;

@@ -62,6 +62,12 @@ void TTerminalReport::ItemEnd() {
 
 void TTerminalReport::AddItemResult(const TItemResult& item) { items_.push_back(item); }
 
+void TTerminalReport::RelationFailed(const std::string& item, const std::string& message) {
+  for (TItemResult& result : items_)
+    if (result.Name == item && result.Result == "Success") result.Result = "Partly";
+  relationFailures_.push_back(message);
+}
+
 void TTerminalReport::PrintSummary(const std::string& sessionFile) {
   ItemEnd();
   size_t nameWidth = 4;
@@ -75,8 +81,10 @@ void TTerminalReport::PrintSummary(const std::string& sessionFile) {
          << TimeText(item.ElapsedMs) << "\n";
   }
   if (items_.empty()) out_ << "  (no item ran)\n";
+  for (const std::string& message : relationFailures_) out_ << "  " << message << "\n";
   out_ << std::right << std::flush;
   items_.clear();
+  relationFailures_.clear();
 }
 
 void TTerminalReport::Error(const std::string& message) {

@@ -35,6 +35,8 @@ public:
   // Clears the progress line.
   void ItemEnd();
   void AddItemResult(const TItemResult& item);
+  // The item's result becomes "Partly"; the summary lists the message under the items.
+  void RelationFailed(const std::string& item, const std::string& message);
   // Prints "Session: <file>" and one line per item recorded since the last summary.
   void PrintSummary(const std::string& sessionFile);
   void Error(const std::string& message);
@@ -50,6 +52,7 @@ private:
   std::string itemName_;
   int total_ = 0;
   std::vector<TItemResult> items_;
+  std::vector<std::string> relationFailures_;
 };
 
 // Echoes error-level messages of a logger on standard error, without their level prefix, as

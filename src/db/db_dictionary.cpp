@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "db/db_kind.h"
 #include "db/dialect_helper.h"
@@ -34,6 +35,16 @@ const char* const kIndexesSql =
 const char* const kSchemasSql = "select SCHEMA_NAME from INFORMATION_SCHEMA.SCHEMATA";
 const char* const kDefaultSchemaSql = "select current_schema()";
 const char* const kDatabasesSql = "SELECT datname FROM pg_database WHERE datistemplate = false";
+// One row per column pair of every foreign key of the table, in key order.
+const char* const kForeignKeysSql =
+    "select c.conname, rn.nspname as ref_schema, rt.relname as ref_table, c.confdeltype, c.confupdtype, "
+    "c.condeferrable, c.condeferred, a.attname as column_name, ra.attname as ref_column "
+    "from pg_constraint c join pg_class t on t.oid = c.conrelid join pg_namespace n on n.oid = t.relnamespace "
+    "join pg_class rt on rt.oid = c.confrelid join pg_namespace rn on rn.oid = rt.relnamespace "
+    "cross join lateral unnest(c.conkey, c.confkey) with ordinality as k(attnum, refattnum, pos) "
+    "join pg_attribute a on a.attrelid = c.conrelid and a.attnum = k.attnum "
+    "join pg_attribute ra on ra.attrelid = c.confrelid and ra.attnum = k.refattnum "
+    "where c.contype = 'f' and n.nspname = :schema and t.relname = :table order by c.conname, k.pos";
 }  // namespace postgres_catalog
 
 namespace {
@@ -116,43 +127,123 @@ std::vector<std::string> FirstColumn(TUniConnection& connection, const std::stri
 // A SQLite string literal: single quotes doubled (SQLite knows no other escape).
 std::string SqliteLiteral(const std::string& text) { return "'" + ReplaceAll(text, "'", "''") + "'"; }
 
-// Whether a CREATE TABLE statement uses the keyword AUTOINCREMENT outside quotes and comments
-// (a column or default text that merely contains the word does not count).
-bool DeclaresAutoIncrement(const std::string& sql) {
+// A word or punctuation of a CREATE TABLE statement, comments left out. Quoted names and string
+// literals come whole and dequoted, marked so that a name never reads as a keyword.
+struct TSqlToken {
+  std::string Text;
+  bool Quoted = false;
+};
+
+std::vector<TSqlToken> SqlTokens(const std::string& sql) {
+  std::vector<TSqlToken> tokens;
   size_t i = 0;
   const size_t n = sql.size();
+  auto isWord = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  };
   while (i < n) {
     char c = sql[i];
     if (c == '\'' || c == '"' || c == '`' || c == '[') {
       char close = c == '[' ? ']' : c;
+      std::string text;
       for (++i; i < n; ++i) {
         if (sql[i] == close) {
           if (close != ']' && i + 1 < n && sql[i + 1] == close) {
-            ++i;  // doubled quote inside
+            text += close;  // doubled quote inside
+            ++i;
             continue;
           }
           break;
         }
+        text += sql[i];
       }
       ++i;
+      tokens.push_back({text, true});
     } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
       i = sql.find('\n', i);
-      if (i == std::string::npos) return false;
+      if (i == std::string::npos) break;
     } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
       i = sql.find("*/", i + 2);
-      if (i == std::string::npos) return false;
+      if (i == std::string::npos) break;
       i += 2;
-    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+    } else if (isWord(c)) {
       size_t start = i;
-      while (i < n && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_' ||
-                       static_cast<unsigned char>(sql[i]) >= 0x80))
-        ++i;
-      if (SameText(std::string_view(sql).substr(start, i - start), "AUTOINCREMENT")) return true;
+      while (i < n && isWord(sql[i])) ++i;
+      tokens.push_back({sql.substr(start, i - start), false});
     } else {
+      if (!std::isspace(static_cast<unsigned char>(c))) tokens.push_back({std::string(1, c), false});
       ++i;
     }
   }
+  return tokens;
+}
+
+bool IsKeyword(const std::vector<TSqlToken>& tokens, size_t i, const char* word) {
+  return i < tokens.size() && !tokens[i].Quoted && SameText(tokens[i].Text, word);
+}
+
+// Whether a CREATE TABLE statement uses the keyword AUTOINCREMENT outside quotes and comments
+// (a column or default text that merely contains the word does not count).
+bool DeclaresAutoIncrement(const std::string& sql) {
+  const std::vector<TSqlToken> tokens = SqlTokens(sql);
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (IsKeyword(tokens, i, "AUTOINCREMENT")) return true;
   return false;
+}
+
+// The REFERENCES clauses of a CREATE TABLE statement in declaration order: the referenced table
+// and the clause's deferral. SQLite defers a key only when it says DEFERRABLE INITIALLY DEFERRED.
+struct TReferenceClause {
+  std::string Table;
+  bool Deferrable = false;
+  bool InitiallyDeferred = false;
+};
+
+std::vector<TReferenceClause> ReferenceClauses(const std::string& sql) {
+  const std::vector<TSqlToken> t = SqlTokens(sql);
+  std::vector<TReferenceClause> clauses;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!IsKeyword(t, i, "REFERENCES") || i + 1 >= t.size()) continue;
+    TReferenceClause clause;
+    clause.Table = t[++i].Text;
+    ++i;
+    if (i < t.size() && !t[i].Quoted && t[i].Text == "(") {
+      while (i < t.size() && !(!t[i].Quoted && t[i].Text == ")")) ++i;
+      ++i;
+    }
+    for (;;) {
+      if (IsKeyword(t, i, "ON")) {
+        i += 2;  // ON DELETE|UPDATE
+        i += IsKeyword(t, i, "SET") || IsKeyword(t, i, "NO") ? 2 : 1;
+      } else if (IsKeyword(t, i, "MATCH")) {
+        i += 2;
+      } else if (IsKeyword(t, i, "NOT") && IsKeyword(t, i + 1, "DEFERRABLE")) {
+        clause.Deferrable = false;
+        i += 2;
+      } else if (IsKeyword(t, i, "DEFERRABLE")) {
+        clause.Deferrable = true;
+        ++i;
+      } else if (IsKeyword(t, i, "INITIALLY")) {
+        clause.InitiallyDeferred = IsKeyword(t, i + 1, "DEFERRED");
+        i += 2;
+      } else {
+        break;
+      }
+    }
+    clause.InitiallyDeferred = clause.Deferrable && clause.InitiallyDeferred;
+    clauses.push_back(clause);
+    --i;  // the loop steps onto the token that ended the clause
+  }
+  return clauses;
+}
+
+// PostgreSQL's one-letter referential actions.
+std::string PostgresAction(const std::string& code) {
+  if (code == "r") return "RESTRICT";
+  if (code == "c") return "CASCADE";
+  if (code == "n") return "SET NULL";
+  if (code == "d") return "SET DEFAULT";
+  return "NO ACTION";
 }
 
 }  // namespace
@@ -324,6 +415,8 @@ void TDBDictionary::GetIndexes(const std::string& schema, const std::string& tab
 
 void TDBDictionary::GetConstraints(const std::string&, const std::string&, TTableInfo&) {}
 
+std::vector<TForeignKeyInfo> TDBDictionary::GetForeignKeys(const std::string&, const std::string&) { return {}; }
+
 std::vector<std::string> TDBDictionary::GetUniqueIndexFields(const std::string& schema,
                                                              const std::string& table) {
   TTableInfo info(schema, table);
@@ -409,6 +502,71 @@ std::vector<std::string> TSqliteDBDictionary::GetUniqueIndexFields(const std::st
   return fields;
 }
 
+// The primary-key columns of a table in key order (a key declared (b, a) answers b, a).
+std::vector<std::string> TSqliteDBDictionary::KeyColumnsInOrder(const std::string& table) {
+  TUniQuery q(&Connection());
+  q.SetSQL("PRAGMA table_info(" + SqliteLiteral(table) + ")");
+  q.Open();
+  std::vector<std::pair<long long, std::string>> keyed;
+  for (; !q.Eof(); q.Next())
+    if (long long pk = q.FieldByName("pk").AsLargeInt(); pk > 0) keyed.emplace_back(pk, q.FieldByName("name").AsString());
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string> names;
+  for (auto& k : keyed) names.push_back(std::move(k.second));
+  return names;
+}
+
+std::vector<TForeignKeyInfo> TSqliteDBDictionary::GetForeignKeys(const std::string& schema,
+                                                                 const std::string& table) {
+  TLog::GetLogger()->Info("TSqliteDBDictionary.GetForeignKeys: " + schema + "." + table);
+  std::map<int, TForeignKeyInfo> byId;
+  std::map<int, bool> toPrimaryKey;
+  {
+    TUniQuery q(&Connection());
+    q.SetSQL("PRAGMA foreign_key_list(" + SqliteLiteral(table) + ")");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      const int id = static_cast<int>(q.FieldByName("id").AsLargeInt());
+      TForeignKeyInfo& key = byId[id];
+      key.RefTable = q.FieldByName("table").AsString();
+      key.OnDelete = UpperCase(q.FieldByName("on_delete").AsString());
+      key.OnUpdate = UpperCase(q.FieldByName("on_update").AsString());
+      key.Columns.push_back(q.FieldByName("from").AsString());
+      TUniField& to = q.FieldByName("to");
+      if (to.IsNull() || to.AsString().empty()) toPrimaryKey[id] = true;
+      else key.RefColumns.push_back(to.AsString());
+    }
+  }
+  // SQLite numbers the keys from the last declared one.
+  std::vector<TForeignKeyInfo> keys;
+  for (auto it = byId.rbegin(); it != byId.rend(); ++it) {
+    if (toPrimaryKey[it->first]) it->second.RefColumns = KeyColumnsInOrder(it->second.RefTable);
+    keys.push_back(std::move(it->second));
+  }
+  if (keys.empty()) return keys;
+
+  std::string createSql;
+  {
+    TUniQuery q(&Connection());
+    q.SetSQL("SELECT sql FROM sqlite_master WHERE type='table' AND name=" + SqliteLiteral(table));
+    q.Open();
+    if (!q.Eof()) createSql = q.FieldByName("sql").AsString();
+  }
+  const std::vector<TReferenceClause> clauses = ReferenceClauses(createSql);
+  bool matches = clauses.size() == keys.size();
+  for (size_t i = 0; matches && i < keys.size(); ++i) matches = SameText(clauses[i].Table, keys[i].RefTable);
+  if (!matches) {
+    TLog::GetLogger()->Info("TSqliteDBDictionary.GetForeignKeys: the deferral of the keys of " + table +
+                            " could not be read; they are taken as not deferrable");
+    return keys;
+  }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    keys[i].Deferrable = clauses[i].Deferrable;
+    keys[i].InitiallyDeferred = clauses[i].InitiallyDeferred;
+  }
+  return keys;
+}
+
 // ---- TPostgresDBDictionary -------------------------------------------------------------------
 
 std::string TPostgresDBDictionary::PrepareName(const std::string& name) const {
@@ -478,6 +636,31 @@ std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::strin
                                                                                        : "NON_UNIQUE");
   }
   return info;
+}
+
+std::vector<TForeignKeyInfo> TPostgresDBDictionary::GetForeignKeys(const std::string& schema,
+                                                                   const std::string& table) {
+  TLog::GetLogger()->Info("TPostgresDBDictionary.GetForeignKeys: " + schema + "." + table);
+  TUniQuery q(&Connection());
+  OpenWithNames(q, postgres_catalog::kForeignKeysSql, schema, table);
+  std::vector<TForeignKeyInfo> keys;
+  for (; !q.Eof(); q.Next()) {
+    const std::string name = q.FieldByName("conname").AsString();
+    if (keys.empty() || keys.back().Name != name) {
+      TForeignKeyInfo key;
+      key.Name = name;
+      key.RefSchema = q.FieldByName("ref_schema").AsString();
+      key.RefTable = q.FieldByName("ref_table").AsString();
+      key.OnDelete = PostgresAction(q.FieldByName("confdeltype").AsString());
+      key.OnUpdate = PostgresAction(q.FieldByName("confupdtype").AsString());
+      key.Deferrable = BoolText(q.FieldByName("condeferrable").AsString());
+      key.InitiallyDeferred = key.Deferrable && BoolText(q.FieldByName("condeferred").AsString());
+      keys.push_back(std::move(key));
+    }
+    keys.back().Columns.push_back(q.FieldByName("column_name").AsString());
+    keys.back().RefColumns.push_back(q.FieldByName("ref_column").AsString());
+  }
+  return keys;
 }
 
 }  // namespace pelmora

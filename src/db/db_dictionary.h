@@ -44,6 +44,8 @@ public:
   virtual std::vector<std::string> GetUniqueIndexFields(const std::string& schema,
                                                         const std::string& table);
   virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
+  // The table's foreign keys, in declaration order where the catalogue knows it; none by default.
+  virtual std::vector<TForeignKeyInfo> GetForeignKeys(const std::string& schema, const std::string& table);
 
   std::string GetProviderName() const;
   bool IsServerDatabase() const;  // false for "access", "sqlite" and "dbf"
@@ -92,6 +94,12 @@ public:
   std::vector<std::string> GetTables(const std::string& schema) override;  // never "sqlite_sequence"
   std::vector<std::string> GetUniqueIndexFields(const std::string& schema,
                                                 const std::string& table) override;
+  // From PRAGMA foreign_key_list; a key without referenced columns points at the referenced
+  // table's primary key. Deferral is only in the table's CREATE statement and is read from there.
+  std::vector<TForeignKeyInfo> GetForeignKeys(const std::string& schema, const std::string& table) override;
+
+private:
+  std::vector<std::string> KeyColumnsInOrder(const std::string& table);
 };
 
 class TPostgresDBDictionary : public TUniDBDictionary {
@@ -102,6 +110,7 @@ public:
   std::string GetDefaultSchema() override;
   TNameValueList GetFieldDBTypes(const std::string& schema, const std::string& table) override;
   std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
+  std::vector<TForeignKeyInfo> GetForeignKeys(const std::string& schema, const std::string& table) override;
   std::vector<std::string> GetDatabases();
 };
 
@@ -113,6 +122,7 @@ extern const char* const kIndexesSql;
 extern const char* const kSchemasSql;
 extern const char* const kDefaultSchemaSql;
 extern const char* const kDatabasesSql;
+extern const char* const kForeignKeysSql;
 }  // namespace postgres_catalog
 
 }  // namespace pelmora

@@ -19,19 +19,27 @@ std::string defaultFieldType;
 bool identityColumns = true;
 int serverTimeout = TUniConnection::DefaultServerTimeoutSeconds;
 int statementTimeout = 0;
+bool createForeignKeys = true;
+
+// A switch that is on unless set to 0, false, no or off.
+bool SwitchOn(TIniFile& ini, const char* key) {
+  const std::string value = LowerCase(Trim(ini.ReadString("DBImport", key, "")));
+  return !(value == "0" || value == "false" || value == "no" || value == "off");
+}
 
 void LoadLocked() {
   defaultFieldType.clear();
   identityColumns = true;
   serverTimeout = TUniConnection::DefaultServerTimeoutSeconds;
   statementTimeout = 0;
+  createForeignKeys = true;
   std::string file = TDBImportSettings::ConfigFileName();
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
     TIniFile ini(file);
     defaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
-    const std::string identity = LowerCase(Trim(ini.ReadString("DBImport", "IdentityColumns", "")));
-    identityColumns = !(identity == "0" || identity == "false" || identity == "no" || identity == "off");
+    identityColumns = SwitchOn(ini, "IdentityColumns");
+    createForeignKeys = SwitchOn(ini, "CreateForeignKeys");
     serverTimeout = std::max(1, ini.ReadInteger("PostgreSQL", "ServerTimeout", serverTimeout));
     statementTimeout = std::max(0, ini.ReadInteger("PostgreSQL", "StatementTimeout", 0));
   }
@@ -59,5 +67,7 @@ int TDBImportSettings::ServerTimeoutSeconds() { return Loaded(serverTimeout); }
 int TDBImportSettings::StatementTimeoutSeconds() { return Loaded(statementTimeout); }
 
 bool TDBImportSettings::IdentityColumns() { return Loaded(identityColumns); }
+
+bool TDBImportSettings::CreateForeignKeys() { return Loaded(createForeignKeys); }
 
 }  // namespace pelmora

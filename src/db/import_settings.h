@@ -19,6 +19,9 @@ public:
   // none, unless configured), after which the server cancels a statement. See TUniConnection.
   static int ServerTimeoutSeconds();
   static int StatementTimeoutSeconds();
+  // Key "CreateForeignKeys": whether a tables-to-tables run creates the foreign keys between the
+  // tables it creates; on unless set to 0/False.
+  static bool CreateForeignKeys();
   // Reads the file again (start-up calls it once; tests after changing the file).
   static void Load();
   // AppDataDir("Pelmora") + "config.ini".

@@ -32,6 +32,23 @@ private:
 // are true, "0" and "" false.
 bool FlagIsSet(std::string_view flag);
 
+// One foreign key of a table: its columns in key order and the columns of the referenced table
+// they point at, pair by pair. Actions are the SQL words ("NO ACTION", "CASCADE", "SET NULL",
+// "SET DEFAULT", "RESTRICT").
+struct TForeignKeyInfo {
+  std::string Name;  // "" when the source gives the key no name
+  std::vector<std::string> Columns;
+  std::string RefSchema;
+  std::string RefTable;
+  std::vector<std::string> RefColumns;
+  std::string OnDelete = "NO ACTION";
+  std::string OnUpdate = "NO ACTION";
+  bool Deferrable = false;
+  bool InitiallyDeferred = false;  // only with Deferrable
+
+  bool operator==(const TForeignKeyInfo&) const = default;
+};
+
 class TTableInfo {
 public:
   TTableInfo() = default;

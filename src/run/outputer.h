@@ -94,6 +94,11 @@ public:
   // After SetResult: the item's outcome as a script reads it ("Success", "Failed",
   // "Failed (partly)" or "Stopped") with the reason, empty for a success.
   virtual void SetResultDetail(const std::string& /*result*/, const std::string& /*message*/) {}
+  // After the items: an item whose table lacks a relation the run could not make.
+  virtual void RelationFailed(const std::string& item, const std::string& message) {
+    (void)item;
+    ShowWarning(message);
+  }
 };
 
 // An item-level progress bar with its labels.

@@ -249,6 +249,7 @@ void TConvertSessionExecutor::RunItems() {
     ReportItem(title, result, rows, target, detail, message);
   }
 
+  const bool stoppedRun = stopped_;
   stopped_ = false;
   try {
     converter_->FinishOpenWriter();
@@ -256,6 +257,11 @@ void TConvertSessionExecutor::RunItems() {
     finishFailed_ = true;
     Output(e.what());
     Log()->Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+  }
+  // Relations between the tables join them once all rows are in; a stopped run leaves them out,
+  // as its tables may hold only part of their rows.
+  if (!stoppedRun) {
+    for (const TRelationFailure& failure : session_->FinishRun()) RelationFailed(failure);
   }
   Output("Total Convert Records: " + std::to_string(totalRows_));
   Output("End Convert");
@@ -272,6 +278,13 @@ void TConvertSessionExecutor::RunItems() {
   }
   if (batchOutputer_) batchOutputer_->Finish(totalRows_);
   session_->SourceSetOptions()->AfterRun(succeeded_);
+}
+
+// The item keeps its rows but not all its relations: it failed partly.
+void TConvertSessionExecutor::RelationFailed(const TRelationFailure& failure) {
+  Output(failure.Message);
+  if (std::erase(succeeded_, failure.Item) > 0) failed_.push_back(failure.Item);
+  if (batchOutputer_) batchOutputer_->RelationFailed(failure.Item, failure.Message);
 }
 
 void RegisterRunClasses() {

@@ -9,6 +9,7 @@
 
 #include "platform/class_registry.h"
 #include "run/iterative_converter.h"
+#include "session/session_parts.h"
 
 namespace pelmora {
 
@@ -58,6 +59,7 @@ private:
   void RunItems();
   void ItemFailure(const std::string& location, const std::string& message, const std::string& title,
                    bool configured, int rowsWritten = 0);
+  void RelationFailed(const TRelationFailure& failure);
   void ReportItem(const std::string& title, const std::string& result, int rows, const std::string& target,
                   const std::string& detail, const std::string& message);
   void Output(const std::string& text);

@@ -191,30 +191,57 @@ void TTableCreator::BuildCreateTableSql() {
   sql_ = sql;
 }
 
+std::string TTableCreator::ObjectName(const std::string& base, const std::string& table,
+                                      std::vector<std::string>& usedNames) const {
+  std::string name = base;
+  if (!IndexNamesPerTable() && !EndsText(table, name)) name += "_" + table;
+  name = FitName(AdjustNameCase(ReplaceAll(ReplaceAll(name, " ", ""), ".", "_")), MaxFieldNameLength());
+  if (name.size() > 3 && ContainsText(usedNames, name)) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> draw(0, 99);
+    std::string stem = CutName(name, static_cast<int>(name.size()) - 3);
+    for (int attempt = 0; ContainsText(usedNames, name); ++attempt) {
+      // Random numbers as the catalogue of names expects; counting on past 99 guarantees an end.
+      int n = attempt < 1000 ? draw(random) : 100 + attempt;
+      name = stem + "_" + std::to_string(n);
+    }
+  }
+  usedNames.push_back(name);
+  return name;
+}
+
+std::string TTableCreator::ForeignKeySql(const std::string& schema, const std::string& table,
+                                         const TForeignKeyInfo& key, std::vector<std::string>& usedNames) const {
+  // A key the source left unnamed is named after its table and columns, as the server would.
+  const std::string base = key.Name.empty() ? "fk_" + JoinStrings(key.Columns, "_") : key.Name;
+  const std::string name = ObjectName(base, table, usedNames);
+  std::string sql = "alter table " + DBHelper->QualifiedName(schema, table) + " add constraint " +
+                    DBHelper->QuoteName(name) + " foreign key (" + DBHelper->QuoteNameList(key.Columns) +
+                    ") references " + DBHelper->QualifiedName(key.RefSchema, key.RefTable) + " (" +
+                    DBHelper->QuoteNameList(key.RefColumns) + ")";
+  // Only the actions SQL knows reach the statement; anything else reads as the default.
+  auto action = [](const std::string& text) -> std::string {
+    for (const char* known : {"CASCADE", "SET NULL", "SET DEFAULT", "RESTRICT"})
+      if (SameText(Trim(text), known)) return known;
+    return {};
+  };
+  if (std::string a = action(key.OnDelete); !a.empty()) sql += " on delete " + a;
+  if (std::string a = action(key.OnUpdate); !a.empty()) sql += " on update " + a;
+  if (key.Deferrable) sql += key.InitiallyDeferred ? " deferrable initially deferred" : " deferrable";
+  return sql;
+}
+
 void TTableCreator::BuildIndexSqls() {
   const TTableInfo& info = *tableInfo_;
   indexSqls_.clear();
   std::vector<std::string> usedNames;
-  std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<int> draw(0, 99);
   for (const auto& [index, columnText] : info.IndexColumns.Items()) {
     const std::vector<std::string> columns = IndexColumnNames(columnText, info.Columns);
     bool onKey = std::any_of(columns.begin(), columns.end(),
                              [&](const std::string& c) { return FlagIsSet(info.PrimaryKeyFlags.Value(c)); });
     if (onKey) continue;
 
-    std::string name = index;
-    if (!IndexNamesPerTable() && !EndsText(info.TableName, name)) name += "_" + info.TableName;
-    name = FitName(AdjustNameCase(ReplaceAll(ReplaceAll(name, " ", ""), ".", "_")), MaxFieldNameLength());
-    if (name.size() > 3 && ContainsText(usedNames, name)) {
-      std::string stem = CutName(name, static_cast<int>(name.size()) - 3);
-      for (int attempt = 0; ContainsText(usedNames, name); ++attempt) {
-        // Random numbers as the catalogue of names expects; counting on past 99 guarantees an end.
-        int n = attempt < 1000 ? draw(random) : 100 + attempt;
-        name = stem + "_" + std::to_string(n);
-      }
-    }
-    usedNames.push_back(name);
+    const std::string name = ObjectName(index, info.TableName, usedNames);
 
     std::vector<std::string> quoted;
     for (const auto& c : columns) quoted.push_back(DBHelper->QuoteName(FinalColumnName(c)));

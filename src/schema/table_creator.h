@@ -33,6 +33,12 @@ public:
   // Builds and runs the CREATE TABLE statement and, when it succeeded, the index statements.
   bool CreateTableAndIndexes();
 
+  // "alter table ... add constraint ... foreign key ... references ..." for a key whose names are
+  // already the target's (Name as the source gave it, possibly empty). The constraint's name
+  // follows the rules of index names and stays apart from usedNames, which it joins.
+  std::string ForeignKeySql(const std::string& schema, const std::string& table, const TForeignKeyInfo& key,
+                            std::vector<std::string>& usedNames) const;
+
   std::string NormalizeTableName(const std::string& name) const;
   std::string NormalizeFieldName(const std::string& name) const;
   // An error message, or empty when the name is acceptable.
@@ -88,6 +94,9 @@ private:
   void BuildIndexSqls();
   bool ExecuteCreateTable();
   std::string FinalColumnName(const std::string& column) const;
+  // An index or constraint name for a table: cleaned, fitted to MaxFieldNameLength and kept apart
+  // from usedNames (which it joins).
+  std::string ObjectName(const std::string& name, const std::string& table, std::vector<std::string>& usedNames) const;
   std::string NormalizeName(const std::string& name, int maxLength) const;
   std::string CheckName(const std::string& what, const std::string& name, int maxLength) const;
 

@@ -4,6 +4,8 @@
 
 #include "db/db_dictionary.h"
 #include "db/dialect_helper.h"
+#include "db/import_settings.h"
+#include "db/sql_executor.h"
 #include "db/object_factory.h"
 #include "log/log.h"
 #include "platform/error.h"
@@ -11,6 +13,7 @@
 #include "platform/strings.h"
 #include "schema/create_dest_table_command.h"
 #include "schema/table_create_helper.h"
+#include "schema/table_creator.h"
 #include "session/dest_options.h"
 #include "session/item_map_options.h"
 #include "session/source_set_options.h"
@@ -135,6 +138,8 @@ TCreateDestTableCommand& TTableItemMapDestColumnOptions::CreateCommand() {
 std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& destItem) {
   IsNewTable = false;
   indexesPending_ = false;
+  createdKeys_.clear();
+  keyReadError_.clear();
   auto* destSet = dynamic_cast<TNItemDestSetOptions*>(destSet_);
   TDestSetContainOptions* contain = destSet ? destSet->ContainOptions() : nullptr;
   if (!contain) throw EPelmoraError("TTableItemMapDestColumnOptions.PrepareDestItem: no destination schema options");
@@ -176,6 +181,15 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& d
                                  destSchema, name);
   createdTables_.SetValue(source->GetTable(), name);
   indexesPending_ = true;
+  if (TDBImportSettings::CreateForeignKeys()) {
+    // Read now, while the source table is the current one; made once every table is there.
+    try {
+      createdKeys_ = source->GetObjectFactory()->GetDictionary()->GetForeignKeys(source->GetSchema(), source->GetTable());
+    } catch (const std::exception& e) {
+      keyReadError_ = "The foreign keys of table \"" + source->GetTable() + "\" could not be read: " + e.what();
+      TLog::GetLogger()->Error(keyReadError_);
+    }
+  }
   contain->Refresh();
   return name;
 }
@@ -196,6 +210,7 @@ void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceItem
     // A created table that cannot be read back has no fields; a map built from it would pair every column
     // with nothing and outlive the run in a saved session.
     if (dest->GetFieldCount() > 0) FieldsMaps.SetValue(sourceItem, translator_.BuildMapString());
+    RecordRunTable(sourceItem);
     return;
   }
   if (!tableHasFields) {
@@ -219,6 +234,113 @@ void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceItem
     throw EPelmoraError("No column of source table \"" + sourceItem + "\" is mapped to a field of table \"" +
                         (table ? table->GetTable() : std::string()) + "\".");
   }
+  RecordRunTable(sourceItem);
+}
+
+void TTableItemMapDestColumnOptions::RecordRunTable(const std::string& sourceItem) {
+  auto* destSet = dynamic_cast<TDestSetOptions*>(destSet_);
+  auto* table = dynamic_cast<TTableDestOptions*>(destSet ? destSet->DestOptions() : nullptr);
+  if (!table) return;
+  TRunTable run;
+  run.SourceTable = sourceItem;
+  run.DestSchema = table->GetSchema();
+  run.DestTable = table->GetTable();
+  run.Created = IsNewTable;
+  run.Keys = std::move(createdKeys_);
+  run.KeyReadError = keyReadError_;
+  createdKeys_.clear();
+  keyReadError_.clear();
+  try {
+    for (const TFieldMapEntry& entry : ParseFieldMapString(translator_.BuildMapString()))
+      if (entry.Selected && !entry.DestField.empty()) run.Fields.SetValue(entry.SourceField, entry.DestField);
+  } catch (const std::exception& e) {
+    // Without its columns the table takes part in no key; the key says so when it is made.
+    TLog::GetLogger()->Error("TTableItemMapDestColumnOptions: field map of " + sourceItem + ": " + e.what());
+  }
+  std::erase_if(runTables_, [&](const TRunTable& t) { return SameText(t.SourceTable, sourceItem); });
+  runTables_.push_back(std::move(run));
+}
+
+void TTableItemMapDestColumnOptions::StartRun() {
+  runTables_.clear();
+  createdKeys_.clear();
+  keyReadError_.clear();
+}
+
+namespace {
+
+// The target names of the given source columns; false when one of them is not copied.
+bool TargetColumns(const TNameValueList& fields, const std::vector<std::string>& columns,
+                   std::vector<std::string>& names, std::string& missing) {
+  names.clear();
+  for (const std::string& column : columns) {
+    std::string name = fields.Value(column);
+    if (name.empty()) {
+      missing = column;
+      return false;
+    }
+    names.push_back(name);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<TRelationFailure> TTableItemMapDestColumnOptions::FinishRun() {
+  std::vector<TRunTable> tables;
+  tables.swap(runTables_);
+  std::vector<TRelationFailure> failures;
+  if (!TDBImportSettings::CreateForeignKeys() || !createCommand_ || !commandTarget_) return failures;
+  auto find = [&](const std::string& sourceTable) -> const TRunTable* {
+    for (const TRunTable& t : tables)
+      if (t.SourceTable == sourceTable) return &t;
+    for (const TRunTable& t : tables)
+      if (SameText(t.SourceTable, sourceTable)) return &t;
+    return nullptr;
+  };
+  TTableCreator& creator = createCommand_->Creator();
+  TSqlExecutor* executor = commandTarget_->GetSqlExecutor();
+  std::vector<std::string> usedNames;
+  for (const TRunTable& table : tables) {
+    if (!table.Created) continue;
+    if (!table.KeyReadError.empty()) failures.push_back({table.SourceTable, table.KeyReadError});
+    for (const TForeignKeyInfo& key : table.Keys) {
+      const std::string what = "Foreign key (" + JoinStrings(key.Columns, ",") + ") of table \"" + table.DestTable +
+                               "\" to table \"" + key.RefTable + "\"";
+      const TRunTable* ref = find(key.RefTable);
+      if (!ref) {
+        TLog::GetLogger()->Info("TTableItemMapDestColumnOptions.FinishRun: " + what +
+                                " left out: the referenced table is no target of this run");
+        continue;
+      }
+      TForeignKeyInfo target = key;
+      target.RefSchema = ref->DestSchema;
+      target.RefTable = ref->DestTable;
+      std::string missing;
+      if (!TargetColumns(table.Fields, key.Columns, target.Columns, missing) ||
+          !TargetColumns(ref->Fields, key.RefColumns, target.RefColumns, missing) || target.Columns.empty() ||
+          target.Columns.size() != target.RefColumns.size()) {
+        const std::string message =
+            what + " could not be created: " +
+            (missing.empty() ? std::string("its columns do not match a key of the referenced table.")
+                             : "column \"" + missing + "\" is not copied.");
+        TLog::GetLogger()->Error(message);
+        failures.push_back({table.SourceTable, message});
+        continue;
+      }
+      const std::string sql = creator.ForeignKeySql(table.DestSchema, table.DestTable, target, usedNames);
+      try {
+        if (!executor) throw EPelmoraError("TTableItemMapDestColumnOptions.FinishRun Executor Empty Error");
+        executor->Execute(sql);
+        TLog::GetLogger()->Info("TTableItemMapDestColumnOptions.FinishRun: " + sql);
+      } catch (const std::exception& e) {
+        const std::string message = what + " could not be created: " + e.what();
+        TLog::GetLogger()->Error(message);
+        failures.push_back({table.SourceTable, message});
+      }
+    }
+  }
+  return failures;
 }
 
 void TTableItemMapDestColumnOptions::FinishItem() {

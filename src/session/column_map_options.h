@@ -10,6 +10,7 @@
 #include "db/table_info.h"
 #include "session/data_convert_model.h"
 #include "session/fields_map_string.h"
+#include "session/session_parts.h"
 
 namespace pelmora {
 
@@ -63,6 +64,9 @@ public:
   virtual std::string PrepareDestItem(const std::string& destItem) { return destItem; }
   // After the item's rows are written.
   virtual void FinishItem() {}
+  // Before the first item of a run, and after the last one (see TSessionItemMap::FinishRun).
+  virtual void StartRun() {}
+  virtual std::vector<TRelationFailure> FinishRun() { return {}; }
   virtual std::string GetDestItem(int index) const = 0;
 
 protected:
@@ -91,6 +95,12 @@ public:
   void ApplyFieldMap(const std::string& sourceItem) override;
   // Creates the indexes of a table created for this item.
   void FinishItem() override;
+  // Forgets the tables of the last run.
+  void StartRun() override;
+  // Creates the foreign keys of the tables this run created whose referenced table is also a
+  // target of this run, under the target names of tables and columns (unless config.ini turns it
+  // off). A key the target refuses is logged with the server's message and answered.
+  std::vector<TRelationFailure> FinishRun() override;
 
   // The name under which the last run created the table of a source table, "" when it created none.
   std::string GetCreatedDestItem(const std::string& sourceItem) const { return createdTables_.Value(sourceItem); }
@@ -113,7 +123,22 @@ public:
   void ParseFieldsMapsText(const std::string& text);
 
 private:
+  // A table this run wrote into: where it is and which source column feeds which of its fields.
+  struct TRunTable {
+    std::string SourceTable;
+    std::string DestSchema;
+    std::string DestTable;
+    TNameValueList Fields;  // source column = target field
+    bool Created = false;
+    std::vector<TForeignKeyInfo> Keys;  // of the source table, read when the table was created
+    std::string KeyReadError;           // why they could not be read
+  };
   TCreateDestTableCommand& CreateCommand();
+  void RecordRunTable(const std::string& sourceItem);
+
+  std::vector<TRunTable> runTables_;
+  std::vector<TForeignKeyInfo> createdKeys_;  // of the table the current item created
+  std::string keyReadError_;
 
   std::unique_ptr<TTableCreateHelper> createHelper_;
   std::unique_ptr<TCreateDestTableCommand> createCommand_;

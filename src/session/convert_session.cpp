@@ -102,6 +102,8 @@ bool TConvertSession::ItemNeedsData() {
 
 void TConvertSession::AfterConvertOne(int index) { itemMapOptions_->AfterConvertItem(index); }
 
+std::vector<TRelationFailure> TConvertSession::FinishRun() { return itemMapOptions_->FinishRun(); }
+
 std::string TConvertSession::GetSourceItemCaption() {
   TSourceOptions* source = sourceSetOptions_->GetSourceOptions();
   return source ? source->GetItemCaption() : std::string();

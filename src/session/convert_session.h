@@ -41,6 +41,8 @@ public:
   void ConfigOne(int index);
   bool ItemNeedsData();
   void AfterConvertOne(int index);
+  // After the last item: the item map's FinishRun.
+  std::vector<TRelationFailure> FinishRun();
   std::string GetSourceItemCaption();
   std::string GetDestItemCaption();
 

@@ -78,6 +78,7 @@ int TNToNItemMapOptions::GetOriginIndex(int index) const {
 void TNToNItemMapOptions::SelectItem(int index) {
   // A copy: preparing the destination may change the items' list.
   const TItemMapItem item = Items[GetOriginIndex(index)];
+  if (index == 0) destColumnOptions_->StartRun();
   auto* sourceSet = dynamic_cast<TNItemSourceSetOptions*>(SourceSet);
   if (!sourceSet) throw EPelmoraError("TNToNItemMapOptions.SelectItem: multi-item source set expected");
   auto* destSet = dynamic_cast<TDestSetOptions*>(DestSet);
@@ -111,6 +112,8 @@ void TNToNItemMapOptions::AfterConvertItem(int index) {
   (void)index;
   destColumnOptions_->FinishItem();
 }
+
+std::vector<TRelationFailure> TNToNItemMapOptions::FinishRun() { return destColumnOptions_->FinishRun(); }
 
 void TNToNItemMapOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   sourceColumnOptions_->SaveToFile(fileName, section);

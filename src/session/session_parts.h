@@ -5,6 +5,7 @@
 // classes derive from TSessionItemMap) and the session object factory (TSessionModelFactory).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "session/data_convert_model.h"
 
@@ -39,6 +40,13 @@ public:
   // GetDescription gives the session's "To : " text.
 };
 
+// A relation between two tables of a run that could not be made: the item (source table) whose
+// target table lacks it, and why (the statement and the server's message).
+struct TRelationFailure {
+  std::string Item;
+  std::string Message;
+};
+
 class TSessionItemMap : public TDataConvertModel {
 public:
   virtual void SetSourceSet(TSourceSetOptions* sourceSet) { SourceSet = sourceSet; }
@@ -46,6 +54,9 @@ public:
   virtual int GetItemCount();  // the source set's item count
   virtual void SelectItem(int index) = 0;
   virtual void AfterConvertItem(int /*index*/) {}
+  // After the last item of a run: what the run sets up between its items (the foreign keys of the
+  // tables it created). Answers what could not be made.
+  virtual std::vector<TRelationFailure> FinishRun() { return {}; }
 
 protected:
   TSourceSetOptions* SourceSet = nullptr;  // not owned

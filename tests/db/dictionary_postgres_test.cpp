@@ -118,6 +118,32 @@ TEST_F(DictionaryPostgres, TableInfoOfMixedCaseTable) {
   EXPECT_EQ(types.Value("amount"), "numeric(12,3)");
 }
 
+TEST_F(DictionaryPostgres, ForeignKeysWithPairsActionsAndDeferral) {
+  const std::string s = "\"" + test::UniqueName("DictFk_") + "\"";
+  const std::string schema = s.substr(1, s.size() - 2);
+  test::PgExec("CREATE SCHEMA " + s + "; CREATE TABLE " + s + ".p(a int, b text, PRIMARY KEY(a, b));" +
+               "CREATE TABLE " + s + ".\"Kid\"(id int PRIMARY KEY, up int REFERENCES " + s +
+               ".\"Kid\"(id) DEFERRABLE INITIALLY DEFERRED, pa int, pb text, CONSTRAINT kid_parent FOREIGN KEY"
+               " (pb, pa) REFERENCES " + s + ".p(b, a) ON DELETE CASCADE ON UPDATE RESTRICT);");
+  const std::vector<TForeignKeyInfo> keys = dict_.GetForeignKeys(schema, "Kid");
+  test::PgExec("DROP SCHEMA " + s + " CASCADE");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].Name, "Kid_up_fkey");
+  EXPECT_EQ(keys[0].Columns, Names{"up"});
+  EXPECT_EQ(keys[0].RefSchema, schema);
+  EXPECT_EQ(keys[0].RefTable, "Kid");
+  EXPECT_EQ(keys[0].RefColumns, Names{"id"});
+  EXPECT_EQ(keys[0].OnDelete, "NO ACTION");
+  EXPECT_TRUE(keys[0].Deferrable && keys[0].InitiallyDeferred);
+  EXPECT_EQ(keys[1].Name, "kid_parent");
+  EXPECT_EQ(keys[1].Columns, (Names{"pb", "pa"}));
+  EXPECT_EQ(keys[1].RefTable, "p");
+  EXPECT_EQ(keys[1].RefColumns, (Names{"b", "a"}));
+  EXPECT_EQ(keys[1].OnDelete, "CASCADE");
+  EXPECT_EQ(keys[1].OnUpdate, "RESTRICT");
+  EXPECT_FALSE(keys[1].Deferrable || keys[1].InitiallyDeferred);
+}
+
 TEST_F(DictionaryPostgres, LowerCaseAndQuotedNamesAreNotConfused) {
   auto lower = dict_.GetTableInfo(schema_, "orders");
   EXPECT_EQ(lower->Columns, (Names{"k1", "k2", "v", "u"}));

@@ -99,6 +99,42 @@ TEST_F(DictionarySqlite, CompositeKeysIndexesAndAutoIncrement) {
   EXPECT_TRUE(dict_.GetUniqueIndexFields("", "nokey").empty());
 }
 
+// Keys in declaration order with their column pairs; a key without referenced columns points at
+// the referenced table's primary key in key order; deferral comes from the CREATE statement,
+// where quotes and comments holding the keywords do not count.
+TEST_F(DictionarySqlite, ForeignKeysWithPairsActionsAndDeferral) {
+  test::SqliteExec(file_, R"(
+    CREATE TABLE parent(a int, b text, PRIMARY KEY(b, a));
+    CREATE TABLE "Child Table"(
+      id INTEGER PRIMARY KEY,
+      up INTEGER REFERENCES "Child Table"(id) DEFERRABLE INITIALLY DEFERRED, -- REFERENCES nokey(v)
+      pa int, pb text, note text DEFAULT 'REFERENCES parent DEFERRABLE',
+      other int REFERENCES nokey(v) /* DEFERRABLE INITIALLY DEFERRED */ ON UPDATE SET NULL DEFERRABLE,
+      FOREIGN KEY (pb, pa) REFERENCES parent ON DELETE CASCADE,
+      CONSTRAINT named FOREIGN KEY (pa) REFERENCES two_key(a) MATCH FULL NOT DEFERRABLE INITIALLY DEFERRED);
+  )");
+  auto key = [](std::vector<std::string> columns, std::string table, std::vector<std::string> refColumns,
+                std::string onDelete, std::string onUpdate, bool deferrable, bool deferred) {
+    TForeignKeyInfo k;
+    k.Columns = std::move(columns);
+    k.RefTable = std::move(table);
+    k.RefColumns = std::move(refColumns);
+    k.OnDelete = std::move(onDelete);
+    k.OnUpdate = std::move(onUpdate);
+    k.Deferrable = deferrable;
+    k.InitiallyDeferred = deferred;
+    return k;
+  };
+  const std::vector<TForeignKeyInfo> expected = {
+      key({"up"}, "Child Table", {"id"}, "NO ACTION", "NO ACTION", true, true),
+      key({"other"}, "nokey", {"v"}, "NO ACTION", "SET NULL", true, false),
+      key({"pb", "pa"}, "parent", {"b", "a"}, "CASCADE", "NO ACTION", false, false),
+      key({"pa"}, "two_key", {"a"}, "NO ACTION", "NO ACTION", false, false),
+  };
+  EXPECT_EQ(dict_.GetForeignKeys("", "Child Table"), expected);
+  EXPECT_TRUE(dict_.GetForeignKeys("", "nokey").empty());
+}
+
 TEST_F(DictionarySqlite, FieldTypesAndNames) {
   TNameValueList types = dict_.GetFieldDBTypes("", "Mixed Case");
   EXPECT_EQ(types.Names(), (Names{"id", "name", "price", "code", "note"}));

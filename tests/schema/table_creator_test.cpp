@@ -230,6 +230,43 @@ TEST(TableCreator, EveryNameIsOneQuotedIdentifier) {
   EXPECT_EQ(FitName("short", 63), "short");
 }
 
+// Foreign keys: every name quoted, actions and deferral as given, names fitted and kept apart
+// like index names; an action text that is no SQL action never reaches the statement.
+TEST(TableCreator, ForeignKeyStatements) {
+  TPostgresTableCreator creator;
+  std::vector<std::string> used;
+  TForeignKeyInfo key;
+  key.Columns = {"Pa", "p\"b"};
+  key.RefSchema = "s";
+  key.RefTable = "Parent";
+  key.RefColumns = {"a", "b"};
+  key.OnDelete = "CASCADE";
+  key.OnUpdate = "set null";
+  EXPECT_EQ(creator.ForeignKeySql("s", "Kid", key, used),
+            "alter table \"s\".\"Kid\" add constraint \"fk_pa_p\"\"b_kid\" foreign key (\"Pa\",\"p\"\"b\") "
+            "references \"s\".\"Parent\" (\"a\",\"b\") on delete CASCADE on update SET NULL");
+
+  TForeignKeyInfo self;
+  self.Columns = {"up"};
+  self.RefTable = "Kid";
+  self.RefColumns = {"id"};
+  self.OnDelete = "CASCADE; drop table x";
+  self.Deferrable = true;
+  self.InitiallyDeferred = true;
+  EXPECT_EQ(creator.ForeignKeySql("", "Kid", self, used),
+            "alter table \"Kid\" add constraint \"fk_up_kid\" foreign key (\"up\") references \"Kid\" (\"id\") "
+            "deferrable initially deferred");
+  self.InitiallyDeferred = false;
+  const std::string again = creator.ForeignKeySql("", "Kid", self, used);  // same name: numbered
+  EXPECT_EQ(again.find("\"fk_up_kid\""), std::string::npos) << again;
+  EXPECT_EQ(again.substr(again.find(" foreign key")), " foreign key (\"up\") references \"Kid\" (\"id\") deferrable");
+
+  self.Name = std::string(70, 'k') + "é";  // a source's own name, cut to 63 bytes
+  const std::string named = creator.ForeignKeySql("", "Kid", self, used);
+  const size_t start = named.find("constraint \"") + 12;
+  EXPECT_EQ(named.find('"', start) - start, 63u) << named;
+}
+
 TEST(TableCreator, CreateTableKeepsIndexesOnlyAfterSuccess) {
   TTableInfo info("", "t");
   AddColumn(info, "a", "integer");
