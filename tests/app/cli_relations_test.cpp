@@ -32,10 +32,11 @@ protected:
                     "' | ' order by conrelid::regclass::text, pg_get_constraintdef(oid)), '') from pg_constraint "
                     "where contype = 'f' and connamespace = '" + schema + "'::regnamespace");
   }
-  TProgramResult Run(const std::string& name, const std::string& mode) {
+  TProgramResult Run(const std::string& name, const std::string& mode, bool onTerminal = false) {
     const std::string session =
         WriteTablesSession(name + ".ula", "region,shop", "-1;region;To Be Created|-1;shop;To Be Created", mode);
-    return RunPelmora(With({"session=" + session, "logfile=" + dir.File(name + ".log")}, LogonParams()), dir.Path());
+    return RunPelmora(With({"session=" + session, "logfile=" + dir.File(name + ".log")}, LogonParams()), dir.Path(),
+                      onTerminal);
   }
 };
 
@@ -77,7 +78,7 @@ TEST_F(CliRelationsTest, StructOnlyCreatesThemAndConfigIniTurnsThemOff) {
 // copied, the key is missing, the log says why and the run ends with code 5.
 TEST_F(CliRelationsTest, AKeyTheRowsBreakLeavesTheDataAndFailsTheTable) {
   SqliteExec(sqlite, "insert into shop values (3, 'it', 'ro', null, null);");
-  TProgramResult r = Run("broken", "Replace");
+  TProgramResult r = Run("broken", "Replace", true);
   const std::string log = ReadFileText(dir.File("broken.log"));
   EXPECT_EQ(r.ExitCode, 5) << log;
   EXPECT_EQ(Count("shop"), "3");
@@ -92,6 +93,9 @@ TEST_F(CliRelationsTest, AKeyTheRowsBreakLeavesTheDataAndFailsTheTable) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("violates foreign key constraint"), std::string::npos) << log;
+  // The terminal's summary shows the table as partly failed and says why.
+  EXPECT_NE(r.Err.find("Partly"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("to table \"region\" could not be created"), std::string::npos) << r.Err;
 }
 
 }  // namespace
