@@ -237,7 +237,11 @@ public:
   // The table is there with its rows, but not as the source had it: the table failed.
   void RelationFailed(const std::string& item, const std::string& message) override {
     Flush();
-    if (terminal_) terminal_->RelationFailed(item, message);
+    if (summary_) summary_->RelationFailed(item, message);
+    if (terminal_)
+      terminal_->RelationFailed(item, message);
+    else
+      std::cerr << "error: " << sessionFile_ << ": " << item << ": " << message << std::endl;
     Report(ecItemFailed);
   }
 

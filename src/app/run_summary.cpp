@@ -17,6 +17,16 @@ void TRunSummary::AddItem(const TItem& item) {
   sessions_.back().Items.push_back(item);
 }
 
+void TRunSummary::RelationFailed(const std::string& source, const std::string& message) {
+  if (sessions_.empty()) return;
+  for (TItem& item : sessions_.back().Items) {
+    if (item.Source != source) continue;
+    if (item.Result == "Success") item.Result = "Failed (partly)";
+    item.Message = item.Message.empty() ? message : item.Message + "\n" + message;
+    return;
+  }
+}
+
 void TRunSummary::EndSession(int exitCode) {
   if (!sessions_.empty()) sessions_.back().ExitCode = exitCode;
 }

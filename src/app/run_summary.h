@@ -28,6 +28,9 @@ public:
   // Opens the entry of a session file; items added afterwards belong to it.
   void BeginSession(const std::string& sessionFile);
   void AddItem(const TItem& item);
+  // A relation of the item's table could not be made after the items ran: a successful item of
+  // the current session becomes "Failed (partly)"; the message is added to the item's.
+  void RelationFailed(const std::string& source, const std::string& message);
   // The exit code of the session just run.
   void EndSession(int exitCode);
 

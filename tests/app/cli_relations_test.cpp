@@ -35,7 +35,10 @@ protected:
   TProgramResult Run(const std::string& name, const std::string& mode, bool onTerminal = false) {
     const std::string session =
         WriteTablesSession(name + ".ula", "region,shop", "-1;region;To Be Created|-1;shop;To Be Created", mode);
-    return RunPelmora(With({"session=" + session, "logfile=" + dir.File(name + ".log")}, LogonParams()), dir.Path(),
+    return RunPelmora(With({"session=" + session, "logfile=" + dir.File(name + ".log"),
+                            "summary=" + dir.File(name + ".json")},
+                           LogonParams()),
+                      dir.Path(),
                       onTerminal);
   }
 };
@@ -96,6 +99,10 @@ TEST_F(CliRelationsTest, AKeyTheRowsBreakLeavesTheDataAndFailsTheTable) {
   // The terminal's summary shows the table as partly failed and says why.
   EXPECT_NE(r.Err.find("Partly"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("to table \"region\" could not be created"), std::string::npos) << r.Err;
+  // So does the summary file a script reads.
+  const std::string summary = ReadFileText(dir.File("broken.json"));
+  EXPECT_NE(summary.find("\"Failed (partly)\""), std::string::npos) << summary;
+  EXPECT_NE(summary.find("could not be created"), std::string::npos) << summary;
 }
 
 }  // namespace
