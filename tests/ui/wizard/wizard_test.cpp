@@ -24,9 +24,13 @@
 #include "session/source_set_options.h"
 #include "support/connected_sides.h"
 #include "support/test_support.h"
+#include "ui/main/batch_file_dlg.h"
 #include "ui/main/query_table_model.h"
+#include "ui/main/session_save_form.h"
+#include "ui/main/viewer_forms.h"
 #include "ui/main/view_data_form.h"
 #include "ui/wizard/convert_wizard.h"
+#include "ui/wizard/file_name_edit.h"
 #include "ui/wizard/run_page.h"
 #include "ui/wizard/view_configuration.h"
 #include "ui/wizard/wizard_pages.h"
@@ -393,6 +397,59 @@ TEST_F(Wizards, UnreachableTargetShowsTheErrorRunsNothingAndAsksBeforeClosingACh
         EXPECT_EQ(VisiblePage(w), nullptr);
       });
   RemoveLogonDialogs();
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
+// The run page's Save Session through the window's own dialogs: the save dialog, then the batch
+// file dialog for the saved file, then the created script in the text viewer.
+TEST_F(Wizards, SaveSessionFromTheRunPageAndMakeItsBatchScript) {
+  RegisterBatchFileDlgClass();
+  MakeTables("kept", 5);
+  const std::string path = SaveTableSession("kept", "Append");
+  const std::string saved = dir_.File("kept copy.uld"), script = dir_.File("kept copy.sh");
+  auto wizard = TConvertWizard::Create("TableToTable");
+  TConvertWizard& w = *wizard;
+  test::TMessageBoxCloser boxes;
+  std::vector<std::string> seen;
+  // One timer per dialog, acting on it as a user would: a timer is not run again while its own
+  // action waits in a dialog it opened.
+  QTimer saveDriver, batchDriver, viewerDriver;
+  QObject::connect(&saveDriver, &QTimer::timeout, [&] {
+    auto* f = qobject_cast<TSessionSaveForm*>(QApplication::activeModalWidget());
+    if (!f || f->property("done").toBool()) return;
+    f->setProperty("done", true);
+    seen.push_back("save");
+    f->edtFile->setFileName(QString::fromStdString(saved));
+    QTest::mouseClick(f->btnBatch, Qt::LeftButton);
+  });
+  QObject::connect(&batchDriver, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<TLogonBatchFileCreateDlg*>(QApplication::activeModalWidget());
+    if (!d || d->property("done").toBool()) return;
+    d->setProperty("done", true);
+    seen.push_back("batch " + d->edtBatchFile->fileName().toStdString());
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  });
+  QObject::connect(&viewerDriver, &QTimer::timeout, [&] {
+    if (auto* v = qobject_cast<TTextViewerForm*>(QApplication::activeModalWidget())) {
+      seen.push_back("viewer " + v->memLog->toPlainText().toStdString());
+      v->close();
+    }
+  });
+  for (QTimer* t : {&saveDriver, &batchDriver, &viewerDriver}) t->start(20);
+  Drive(
+      w, [&] { w.OpenSession(path); },
+      [&] {
+        QTest::mouseClick(w.SummaryDlg->btnNext, Qt::LeftButton);
+        ASSERT_EQ(VisiblePage(w), w.ConvertDlg);
+        QTest::mouseClick(w.ConvertDlg->btnSaveConfig, Qt::LeftButton);
+        QTest::mouseClick(w.ConvertDlg->btnClose, Qt::LeftButton);  // saved: nothing to ask
+      });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "save");
+  EXPECT_EQ(seen[1], "batch " + script);
+  EXPECT_EQ(seen[2], "viewer " + test::ReadFileText(script));
+  EXPECT_NE(test::ReadFileText(saved).find("kept"), std::string::npos);
+  EXPECT_NE(test::ReadFileText(script).find("session=\"" + saved + "\""), std::string::npos);
   EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
 }
 
