@@ -351,7 +351,11 @@ TEST_F(MainForm, SqlWindowsOpenAsTabsAndClosingTheFirstActivatesTheLast) {
   const std::string file = dir.File("report.sql");
   test::WriteFileText(file, "select count(*) from orders");
   TWhenShown<QFileDialog> pick([&](QFileDialog* d) {
-    d->selectFile(QString::fromStdString(file));
+    // Typed into the name box as a user does: selectFile leaves a focused name box alone and only
+    // selects in the list once the folder has been read in the background, which races the accept.
+    auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(file));
     QMetaObject::invokeMethod(d, "accept");
   });
   a->actOpenTargetSql->trigger();
