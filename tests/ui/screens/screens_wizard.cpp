@@ -1,11 +1,7 @@
-// Scenes of the conversion wizards: every page form and the column-map dialog filled from a real
-// SQLite file and the private PostgreSQL server, and both run pages after real runs.
-#include <QCheckBox>
+// Scenes of the conversion wizards after real runs: the summary pages with their previews and both
+// run pages. The source, target and map pages are shown by the page scenes, with their controllers.
 #include <QComboBox>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QSpinBox>
-#include <QStyle>
 #include <QTableWidget>
 #include <filesystem>
 #include <memory>
@@ -83,7 +79,6 @@ struct TShop {
     GlobalStore().DateTimeAsText = false;
   }
 
-  std::vector<std::string> SourceTables() { return sides->source->GetDictionary()->GetTables(""); }
 
   // Rows of a source query into a grid, with the column names as headers.
   void FillGrid(QTableWidget* grid, const std::string& sql, int maxRows = 10) {
@@ -121,21 +116,6 @@ struct TShop {
   std::unique_ptr<test::TConnectedSides> sides;
   std::unique_ptr<TDBToDBSessionObjectFactory> factory;
 };
-
-QTableWidgetItem* CheckItem(bool checked) {
-  auto* item = new QTableWidgetItem();
-  item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-  return item;
-}
-
-void AddRow(QTableWidget* grid, const std::vector<QTableWidgetItem*>& cells) {
-  const int row = grid->rowCount();
-  grid->insertRow(row);
-  for (int c = 0; c < static_cast<int>(cells.size()); ++c) grid->setItem(row, c, cells[c]);
-}
-
-QTableWidgetItem* Text(const std::string& text) { return new QTableWidgetItem(QString::fromStdString(text)); }
 
 template <class T>
 T* Child(QWidget* page, const char* name) {
@@ -180,40 +160,6 @@ void RunOnPage(TConvertDlg& page, TConvertSession& session, const std::string& i
 int oneToOne = RegisterScene("30_wizard_table_to_table", [](TSceneContext& ctx) {
   TShop shop(ctx);
 
-  TOpenTableDlg source;
-  source.SetSteps(kOneToOne, 0);
-  source.HideBack();
-  auto* tables = Child<QComboBox>(&source, "cbbSourceTable");
-  for (const std::string& t : shop.SourceTables()) tables->addItem(QString::fromStdString(t));
-  tables->setCurrentText("customers_2025");
-  shop.FillGrid(Child<QTableWidget>(&source, "grdData"), "select * from customers_2025");
-  SaveScreen(&source, ctx, "wizard_01_open_table");
-
-  TOpenQueryDlg query;
-  query.SetSteps(kOneToOne, 0);
-  query.HideBack();
-  const std::string sql =
-      "select c.id, c.name, c.city, count(o.id) as orders, round(sum(o.total), 2) as total\n"
-      "from customers_2024 c\n  join orders o on o.customer_id = c.id\ngroup by c.id, c.name, c.city\norder by total desc";
-  Child<QPlainTextEdit>(&query, "edtSql")->setPlainText(QString::fromStdString(sql));
-  shop.FillGrid(Child<QTableWidget>(&query, "grdData"), sql);
-  SaveScreen(&query, ctx, "wizard_02_open_query");
-
-  TSetTableDlg target;
-  target.SetSteps(kOneToOne, 1);
-  auto* schemas = Child<QComboBox>(&target, "cbbDestSchema");
-  for (const std::string& s : shop.sides->target->GetDictionary()->GetSchemas()) schemas->addItem(QString::fromStdString(s));
-  schemas->setCurrentText(QString::fromStdString(kSchema));
-  auto* destTables = Child<QComboBox>(&target, "cbbDestTable");
-  for (const std::string& t : shop.sides->target->GetDictionary()->GetTables(kSchema))
-    destTables->addItem(QString::fromStdString(t));
-  destTables->setCurrentText("customers");
-  auto* fields = Child<QTableWidget>(&target, "grdFields");
-  for (const char* column : {"id", "name", "city", "joined", "credit"})
-    AddRow(fields, {CheckItem(true), Text(column), Text(column), Text(std::string(column) == "joined" ? "yyyy-mm-dd" : ""),
-                    Text("")});
-  SaveScreen(&target, ctx, "wizard_03_set_table");
-
   auto session = shop.TableSession("TableToTable", "customers");
   dynamic_cast<TTableSourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetTable("customers_2025");
   TPreviewSummaryDlg summary;
@@ -236,40 +182,6 @@ int oneToOne = RegisterScene("30_wizard_table_to_table", [](TSceneContext& ctx) 
 
 int sets = RegisterScene("31_wizard_table_sets", [](TSceneContext& ctx) {
   TShop shop(ctx);
-  const std::vector<std::string> tables = shop.SourceTables();
-
-  TSelectSourceDBSchemaDlg source;
-  source.SetSteps(kManyToMany, 0);
-  auto* list = Child<QTableWidget>(&source, "grdTableList");
-  for (const std::string& t : tables) AddRow(list, {CheckItem(t != "products"), Text(t)});
-  SaveScreen(&source, ctx, "wizard_07_select_source_tables");
-
-  TSelectDestDBSchemaDlg target;
-  target.SetSteps(kManyToMany, 1);
-  auto* schema = Child<QComboBox>(&target, "cbbDestSchema");
-  schema->addItem(QString::fromStdString(kSchema));
-  auto* destList = Child<QTableWidget>(&target, "grdTableList");
-  for (const std::string& t : shop.sides->target->GetDictionary()->GetTables(kSchema)) AddRow(destList, {Text(t)});
-  SaveScreen(&target, ctx, "wizard_08_select_dest_tables");
-
-  TItemMapDlg map;
-  map.SetSteps(kManyToMany, 2);
-  auto* grid = Child<QTableWidget>(&map, "grdTables");
-  for (const std::string& t : tables) {
-    const std::string dest = StartsText("customers", t) ? "customers" : t;
-    auto* fieldsCell = Text("");
-    fieldsCell->setIcon(map.style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    AddRow(grid, {CheckItem(t != "products"), Text(t), Text(dest), fieldsCell, Text(""), Text("")});
-  }
-  SaveScreen(&map, ctx, "wizard_09_item_map");
-
-  TMapFieldsDlg fields(&map);
-  auto* fieldGrid = Child<QTableWidget>(&fields, "grdFields");
-  for (const char* column : {"id", "customer_id", "placed", "total"})
-    AddRow(fieldGrid, {CheckItem(true), Text(column), Text(column),
-                       Text(std::string(column) == "placed" ? "yyyy-mm-dd hh24:mi:ss" : ""), Text("")});
-  SaveScreen(&fields, ctx, "wizard_10_map_fields");
-
   auto session = shop.TableSession("TableSetToTable", "customers");
   auto* set = dynamic_cast<TNItemSourceSetOptions*>(session->SourceSetOptions());
   dynamic_cast<TSchemaChoiceOptions*>(set->GetSourceSetChoice())->ItemsOptions.SelectedItems = {"customers_2024",
