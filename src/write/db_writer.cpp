@@ -17,6 +17,7 @@
 #include "platform/uni_connection.h"
 #include "platform/uni_query.h"
 #include "session/table_struct.h"
+#include "write/copy_date_conversion.h"
 #include "write/sequence_sync.h"
 
 namespace pelmora {
@@ -298,7 +299,10 @@ void TBulkExecutor::Prepare() {
   stageName_.clear();
   stageInsertSql_.clear();
   useCopy_ = mode != "update" && mode != "upsert";
-  if (useCopy_ && creator_->HasOnlyPlainValueRefs())
+  clientDates_.clear();
+  clientDateFallbacks_ = 0;
+  rowsSeen_ = 0;
+  if (useCopy_ && (creator_->HasOnlyPlainValueRefs() || PrepareClientDates()))
     copySql_ = creator_->GetCopySql();
   else if (useCopy_)
     useCopy_ = PrepareStage();
@@ -319,14 +323,9 @@ constexpr const char* kColumnBaseTypesSql =
 std::atomic<int> gStageCounter{0};
 }  // namespace
 
-bool TBulkExecutor::PrepareStage() {
-  // Values that pass through a conversion call of the statement (a date format) cannot go
-  // straight into the table: COPY fills a temporary table whose columns take each value as the
-  // row statement's parameter would (the column's type without its modifier, text where the call
-  // reads the value), and one insert moves the rows with the statement's own expressions.
+bool TBulkExecutor::ReadColumnTypes(std::map<std::string, std::string>& types) {
   TUniConnection* connection = query_->Connection();
   TTableStruct* table = creator_->GetTableStruct();
-  std::map<std::string, std::string> types;
   try {
     TUniQuery q(connection);
     q.SetSQL(kColumnBaseTypesSql);
@@ -338,6 +337,49 @@ bool TBulkExecutor::PrepareStage() {
     if (IsConnectionError(e, connection)) RaiseLost(e);
     return false;
   }
+  return true;
+}
+
+bool TBulkExecutor::PrepareClientDates() {
+  // The statement's date calls are the only thing between the values and a COPY into the table:
+  // when every one of them can be read on the client, no staging table is needed. Values the
+  // client cannot read with certainty go alone through the row statement (see ExecuteRow).
+  std::map<std::string, std::string> types;
+  if (!ReadColumnTypes(types)) return false;
+  std::string zone;
+  try {
+    TUniQuery q(query_->Connection());
+    q.SetSQL("select current_setting('TimeZone')");
+    q.Open();
+    zone = q.Fields(0).AsString();
+    q.Close();
+  } catch (const std::exception& e) {
+    if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
+    return false;
+  }
+  const auto& columns = creator_->TargetColumns();
+  std::vector<std::unique_ptr<TCopyDateConversion>> dates(creator_->ColumnCount());
+  for (int i = 0; i < creator_->ColumnCount(); ++i) {
+    const std::string param = ":" + creator_->GetParamName(i);
+    if (creator_->ValueRefs[i] == param) continue;
+    auto it = types.find(columns[i]);
+    if (it == types.end()) return false;
+    dates[i] = TCopyDateConversion::Create(creator_->ValueRefs[i], param, it->second, zone);
+    if (!dates[i]) return false;
+  }
+  clientDates_ = std::move(dates);
+  return true;
+}
+
+bool TBulkExecutor::PrepareStage() {
+  // Values that pass through a conversion call of the statement (a date format) cannot go
+  // straight into the table: COPY fills a temporary table whose columns take each value as the
+  // row statement's parameter would (the column's type without its modifier, text where the call
+  // reads the value), and one insert moves the rows with the statement's own expressions.
+  TUniConnection* connection = query_->Connection();
+  TTableStruct* table = creator_->GetTableStruct();
+  std::map<std::string, std::string> types;
+  if (!ReadColumnTypes(types)) return false;
   std::vector<std::string> stageColumns, values;
   const auto& columns = creator_->TargetColumns();
   for (int i = 0; i < creator_->ColumnCount(); ++i) {
@@ -468,16 +510,22 @@ void TBulkExecutor::ExecuteRow(int rowIndex) {
     if (useCopy_) {
       std::string& line = copy_->Line();
       line.clear();
-      bool encodable = true;
-      for (int i = 0; i < creator_->ColumnCount() && encodable; ++i) {
+      bool encodable = true, dateRead = true;
+      for (int i = 0; i < creator_->ColumnCount() && encodable && dateRead; ++i) {
         if (i > 0) line += '\t';
         TUniParam* param = rowByRow_.Param(i);
-        encodable = param && AppendCopyField(line, *param);
+        if (!clientDates_.empty() && clientDates_[i] && param && !param->IsNull())
+          dateRead = param->ValueKind() == TUniParam::Kind::Text && clientDates_[i]->Append(param->TextValue(), line);
+        else
+          encodable = param && AppendCopyField(line, *param);
       }
-      if (!encodable) {
+      ++rowsSeen_;
+      if (!encodable || !dateRead) {
         // A text holding a NUL: the row statement makes the server refuse it with its own words.
+        // A date the client cannot read with certainty: the server's call reads it.
         line.clear();
         FlushThenAlone(rowIndex);
+        if (!dateRead) DateFallback();
         return;
       }
       copy_->AddLine();
@@ -501,6 +549,15 @@ void TBulkExecutor::FlushThenAlone(int rowIndex) {
   // Settling the batch may have bound other rows' values.
   Bind(current_);
   ExecuteAlone(rowIndex);
+}
+
+void TBulkExecutor::DateFallback() {
+  // A few such dates cost a batch each; when they are common, the staging table is cheaper.
+  ++clientDateFallbacks_;
+  if (clientDateFallbacks_ < 64 || clientDateFallbacks_ * 50 < rowsSeen_ || ended_) return;
+  TLog::GetLogger()->Debug("TBulkExecutor: many dates need the server's reading; the rest goes through a staging table");
+  clientDates_.clear();
+  if (!PrepareStage()) useCopy_ = false;
 }
 
 bool TBulkExecutor::Report(const std::string* error) {

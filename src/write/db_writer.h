@@ -2,6 +2,7 @@
 // Database writers: each row of a conversion is written by one parameterised statement of the
 // import mode, prepared once per item and executed per row by a write strategy.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 namespace pelmora {
 
+class TCopyDateConversion;
 class TDBHelper;
 class TUniConnection;
 class TUniCopyIn;
@@ -131,7 +133,10 @@ public:
   void Flush() override;
   void Abort() override;
   std::string Description() const override {
-    return !useCopy_ ? "bulk (pipeline)" : stageName_.empty() ? "bulk (copy)" : "bulk (copy through a staging table)";
+    return !useCopy_                ? "bulk (pipeline)"
+           : !stageName_.empty()    ? "bulk (copy through a staging table)"
+           : !clientDates_.empty() ? "bulk (copy, dates converted by the client)"
+                                    : "bulk (copy)";
   }
   bool UsesCopy() const { return useCopy_; }
 
@@ -145,6 +150,12 @@ private:
   // A temporary table for COPY when values need the statement's conversion calls; false when
   // the table's column types cannot be read (the rows then go as statements).
   bool PrepareStage();
+  // Date calls read on the client, so that COPY goes straight into the table; false when some
+  // call cannot be read there with certainty.
+  bool PrepareClientDates();
+  bool ReadColumnTypes(std::map<std::string, std::string>& types);
+  // A row whose date went alone to the server; many of them switch the write to the stage.
+  void DateFallback();
   void DropStage();
   void OpenBatch();
   void BeginUnit();
@@ -181,6 +192,8 @@ private:
   std::string copySql_;
   std::string stageName_, stageInsertSql_;
   std::unique_ptr<TUniCopyIn> copy_;
+  std::vector<std::unique_ptr<TCopyDateConversion>> clientDates_;  // by column; null: as bound
+  long long clientDateFallbacks_ = 0, rowsSeen_ = 0;
 };
 
 // Rows and bytes of source values that make one batch of the bulk strategy. A row larger than

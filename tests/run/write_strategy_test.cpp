@@ -18,17 +18,20 @@ namespace {
 using test::PgExec;
 using test::PgScalar;
 
-// Error-level lines of the run's log.
+// Error-level lines of the run's log, and the lines that tell how the rows were sent.
 struct TErrorCapture : TLogAppender {
   std::vector<std::string> Lines;
+  std::string Paths;
   void Append(const std::string& text) override {
     if (text.rfind(LevelPrefix(llError), 0) == 0) Lines.push_back(text);
+    if (text.find("Write strategy:") != std::string::npos || text.find("staging table") != std::string::npos)
+      Paths += text + "\n";
   }
 };
 
 struct TRunResult {
   bool Ok = false;
-  std::string Table, BadFile;
+  std::string Table, BadFile, Paths;
   int Converted = 0, Errors = 0;
   std::vector<std::string> Events, Output, ErrorLog;
 };
@@ -77,7 +80,7 @@ protected:
     SetWriteStrategyOverride(strategy);
     const std::string t = schema_ + "." + target;
     PgExec("drop table if exists " + t + "; create table " + t +
-           " (id integer primary key, name varchar(8), qty integer, flag boolean, day date)" +
+           " (id integer primary key, name varchar(8), qty integer, flag boolean, day " + dayType_ + ")" +
            (startRows.empty() ? std::string() : "; insert into " + t + " values " + startRows));
     const std::string bad = DocumentsFolder() + "/Pelmora/" + LowerCase(source_) + "_bad.csv";
     std::filesystem::remove(bad);
@@ -94,7 +97,7 @@ protected:
     // The day's format makes the statement convert it, so batches of Append and Replace pass
     // through a staging table; without it they go straight into the table.
     for (const char* f : {"id", "name", "qty", "flag", "day"})
-      dest.AddField({f, std::string(f) == "day" && withDates_ ? "yyyy-mm-dd" : "", "", false});
+      dest.AddField({f, std::string(f) == "day" && withDates_ ? dayFormat_ : "", "", false});
     session->MiscOptions()->ErrorsToAllow = errorsToAllow;
 
     TErrorCapture capture;
@@ -118,6 +121,7 @@ protected:
     for (const auto& line : out.Lines)
       if (line.find("Elapsed") == std::string::npos) r.Output.push_back(line);  // times differ
     r.ErrorLog = capture.Lines;
+    r.Paths = capture.Paths;
     return r;
   }
 
@@ -135,6 +139,7 @@ protected:
     EXPECT_EQ(bulk.Output, one.Output);
     EXPECT_EQ(bulk.ErrorLog, one.ErrorLog);
     last_ = one;
+    lastBulk_ = bulk;
   }
 
   // 30 rows in batches of five, failing rows placed at the edges and middles of the batches:
@@ -165,8 +170,9 @@ protected:
   std::string file_, source_;
   std::unique_ptr<test::TRunSides> sides_;
   test::TRunSessionFactory factory_;
-  TRunResult last_;
+  TRunResult last_, lastBulk_;
   bool withDates_ = true;
+  std::string dayType_ = "date", dayFormat_ = "yyyy-mm-dd";
 };
 std::string WriteStrategyTest::schema_;
 
@@ -197,6 +203,64 @@ TEST_F(WriteStrategyTest, ScatteredFailuresEndAsRowByRowInEveryMode) {
   EXPECT_NE(append.BadFile.find("\"16\",\"n18\""), std::string::npos) << append.BadFile;
   EXPECT_NE(append.Table.find("29:-:290:true:2024-02-02"), std::string::npos) << append.Table;
   EXPECT_NE(append.Table.find("9:n9:90:true:-"), std::string::npos) << append.Table;
+}
+
+TEST_F(WriteStrategyTest, DatesConvertedByTheClientEndAsTheServerReadsThem) {
+  // Values the client reads with certainty go straight into the table by COPY; every other value
+  // (lenient forms, impossible dates, blanks) is left to the statement's own call. Either way each
+  // row must end as row by row.
+  struct Case {
+    std::string type, format, zone;
+    std::vector<std::string> days;
+    std::string path;  // how the bulk run sent its rows
+  } cases[] = {
+      {"date", "yyyy-mm-dd", "",
+       {"2024-01-05", "2024-02-29", "2023-02-29", "2024-02-30", "2024-1-5", " 2024-03-01 ", " ", "", "1900-01-01",
+        "2024-13-01", "0000-01-01", "0001-01-01", "9999-12-31", "2024/01/05", "2024-01-05 10:00", "x", "20240105"},
+       "dates converted by the client"},
+      {"timestamp(2)", "yyyy-mm-dd hh24:mi:ss.fff", "",
+       // A daylight-saving gap and overlap of the server's zone, fractions of every length
+       // (rounded to the column's two digits), an hour 24 and a fraction too long.
+       {"2024-03-31 02:30:00.5", "2024-10-27 02:30:00.000", "2024-01-05 23:59:59.999", "2024-01-05 00:00:00.05",
+        "2024-01-05 24:00:00.000", "2024-01-05 10:11:12", "2024-01-05 10:11:12.1234", "2024-02-29 12:00:00.125",
+        "2024-01-05 10:61:00.000"},
+       "dates converted by the client"},
+      {"timestamptz", "mm/dd/yyyy hh:mi:ss AM", "UTC",
+       {"01/05/2024 12:00:00 AM", "01/05/2024 12:30:00 PM", "01/05/2024 01:00:00 pm", "13/05/2024 01:00:00 PM",
+        "01/05/2024 00:10:00 AM", "02/29/2023 11:00:00 PM", "03/31/2024 02:30:00 AM"},
+       "dates converted by the client"},
+      // In a zone with daylight saving, a timestamptz's wall-clock time is the server's to place.
+      {"timestamptz", "yyyy-mm-dd hh24:mi:ss", "Europe/Berlin",
+       {"2024-03-31 02:30:00", "2024-10-27 02:30:00", "2024-01-05 10:00:00", "2024-02-30 10:00:00"},
+       "staging table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type + " " + c.format);
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < c.days.size(); ++i)
+      rows.push_back(std::to_string(i + 1) + ",n,1,1," + c.days[i]);
+    MakeSource(rows);
+    dayType_ = c.type;
+    dayFormat_ = c.format;
+    if (!c.zone.empty()) sides_->target->GetConnection()->ExecSQL("set timezone to '" + c.zone + "'");
+    for (const char* mode : {"Append", "Replace"}) {
+      ExpectSameRun("client_dates", mode, 100);
+      EXPECT_NE(lastBulk_.Paths.find(c.path), std::string::npos) << lastBulk_.Paths;
+    }
+    EXPECT_GT(last_.Errors, 0);
+    EXPECT_GT(last_.Converted, 2);
+  }
+  // Many dates only the server can read: after a few rows alone, the rest goes through the
+  // staging table.
+  dayType_ = "date";
+  dayFormat_ = "yyyy-mm-dd";
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 90; ++i) rows.push_back(std::to_string(i) + ",n,1,1,2024-1-" + std::to_string(i % 28 + 1));
+  rows[40] = "41,n,1,1,2024-02-30";
+  MakeSource(rows);
+  ExpectSameRun("client_dates_lenient", "Append", 100);
+  EXPECT_EQ(last_.Errors, 1);
+  EXPECT_NE(lastBulk_.Paths.find("the rest goes through a staging table"), std::string::npos) << lastBulk_.Paths;
 }
 
 TEST_F(WriteStrategyTest, TheErrorLimitStopsAtTheSameRowInsideABatch) {
