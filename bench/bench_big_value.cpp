@@ -1,7 +1,8 @@
-// Peak memory of a run that copies one row holding one big text value (default 50 MB) from SQLite
-// into PostgreSQL: the real pelmora program is run once per write strategy, and its peak resident
-// size (wait4's ru_maxrss) is compared with a run of the same row holding one byte. The figure that
-// matters is (peak - baseline) / value size: how many copies of the value the run holds at once.
+// Peak memory of a run that copies one row holding one big value (default 50 MB), a text or a blob,
+// from SQLite into PostgreSQL: the real pelmora program is run once per value kind and write
+// strategy, and its peak resident size (wait4's ru_maxrss) is compared with a run of the same row
+// holding one byte. The figure that matters is (peak - baseline) / value size: how many copies of
+// the value the run holds at once. Each run's value is checked to have arrived whole.
 //
 //   bench_big_value [MB] [path of pelmora]     (default 50, and the pelmora beside the bench folder)
 // The PostgreSQL server is taken from PELMORA_TEST_PG* (eval "$(bash scripts/pg_test_server.sh env)").
@@ -79,17 +80,22 @@ int main(int argc, char** argv) {
   pg.ExecSQL("create schema " + schema);
 
   std::printf("value %ld MB, program %s\n", mb, exe.c_str());
-  std::printf("%-12s %12s %12s %14s\n", "strategy", "baseline MB", "peak MB", "copies held");
+  std::printf("%-6s %-12s %12s %12s %14s\n", "value", "strategy", "baseline MB", "peak MB", "copies held");
+  const long bytes = mb * 1024 * 1024;
+  for (const bool blob : {false, true})
   for (const char* strategy : {"one_by_one", "bulk"}) {
     long kb[2] = {0, 0};
     for (int big = 0; big < 2; ++big) {
       const std::string db = dir + "/src" + std::to_string(big) + ".db";
       std::filesystem::remove(db);
-      Sqlite(db, "create table big (id integer primary key, v text)");
-      Sqlite(db, "insert into big values (1, " +
-                     std::string(big ? "replace(hex(zeroblob(" + std::to_string(mb * 1024 * 1024 / 2) + ")), '0', 'x')"
-                                     : "'x'") +
-                     ")");
+      // The blob holds every byte value (0x00 and 0xFF, bytes that need escaping in text forms).
+      Sqlite(db, std::string("create table big (id integer primary key, v ") + (blob ? "blob" : "text") + ")");
+      const std::string value = blob  ? "randomblob(" + std::to_string(big ? bytes : 1) + ")"
+                                : big ? "replace(hex(zeroblob(" + std::to_string(bytes / 2) + ")), '0', 'x')"
+                                      : "'x'";
+      Sqlite(db, "insert into big values (1, " + value + ")");
+      // Made afresh by each run, with the column type of this value's kind.
+      pg.ExecSQL("drop table if exists " + schema + ".big");
       const std::string session = dir + "/big.ula";
       std::ofstream(session, std::ios::binary)
           << "[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=TableSet\r\nDestType=TableSet\r\n"
@@ -101,10 +107,18 @@ int main(int argc, char** argv) {
                            "postgres_database=" + Env("PELMORA_TEST_PGDATABASE"),
                            "postgres_username=" + Env("PELMORA_TEST_PGUSER"),
                            "postgres_password=" + Env("PELMORA_TEST_PGPASSWORD")});
+      if (kb[big] < 0) return 1;
+      TUniQuery q(&pg);
+      q.SetSQL("select octet_length(v) from " + schema + ".big");
+      q.Open();
+      const long expected = big ? bytes : 1;
+      if (q.Eof() || q.Fields(0).AsLargeInt() != expected) {
+        std::fprintf(stderr, "the value did not arrive whole (%s, %s)\n", blob ? "blob" : "text", strategy);
+        return 1;
+      }
     }
-    if (kb[0] < 0 || kb[1] < 0) return 1;
-    std::printf("%-12s %12.1f %12.1f %14.2f\n", strategy, kb[0] / 1024.0, kb[1] / 1024.0,
-                (kb[1] - kb[0]) / 1024.0 / double(mb));
+    std::printf("%-6s %-12s %12.1f %12.1f %14.2f\n", blob ? "blob" : "text", strategy, kb[0] / 1024.0,
+                kb[1] / 1024.0, (kb[1] - kb[0]) / 1024.0 / double(mb));
   }
   pg.ExecSQL("drop schema if exists " + schema + " cascade");
   std::filesystem::remove_all(dir);
