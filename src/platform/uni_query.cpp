@@ -15,6 +15,7 @@ namespace pelmora {
 void TUniParam::Clear() {
   kind_ = Kind::Null;
   text_.clear();
+  ref_ = nullptr;
   int_ = 0;
   float_ = 0;
   dataType_ = ftUnknown;
@@ -25,23 +26,20 @@ void TUniParam::SetNull(TFieldType type) {
   dataType_ = type;
 }
 
-void TUniParam::SetAsString(const std::string& value) {
-  kind_ = Kind::Text;
-  text_ = value;
-  if (dataType_ == ftUnknown) dataType_ = ftString;
-}
-
-void TUniParam::SetAsWideString(const std::string& value) {
-  kind_ = Kind::Text;
-  text_ = value;
-  dataType_ = ftWideString;
-}
-
-void TUniParam::SetAsMemo(const std::string& value, TFieldType type) {
-  kind_ = Kind::Text;
-  text_ = value;
+void TUniParam::SetText(const std::string& text, Kind kind, TFieldType type) {
+  kind_ = kind;
+  ref_ = nullptr;
+  text_ = text;
   dataType_ = type;
 }
+
+void TUniParam::SetAsString(const std::string& value) {
+  SetText(value, Kind::Text, dataType_ == ftUnknown ? ftString : dataType_);
+}
+
+void TUniParam::SetAsWideString(const std::string& value) { SetText(value, Kind::Text, ftWideString); }
+
+void TUniParam::SetAsMemo(const std::string& value, TFieldType type) { SetText(value, Kind::Text, type); }
 
 void TUniParam::SetAsInteger(long long value) {
   kind_ = Kind::Integer;
@@ -61,16 +59,21 @@ void TUniParam::SetAsBoolean(bool value) {
   if (dataType_ == ftUnknown) dataType_ = ftBoolean;
 }
 
-void TUniParam::SetAsBytes(const std::string& bytes, TFieldType type) {
-  kind_ = Kind::Bytes;
-  text_ = bytes;
+void TUniParam::SetAsBytes(const std::string& bytes, TFieldType type) { SetText(bytes, Kind::Bytes, type); }
+
+void TUniParam::SetValue(const std::string& text, TFieldType type) { SetText(text, Kind::Text, type); }
+
+void TUniParam::SetTextRef(const std::string& text, TFieldType type) {
+  kind_ = Kind::Text;
+  // A large text held before would otherwise stay allocated beside the one referred to.
+  std::string().swap(text_);
+  ref_ = &text;
   dataType_ = type;
 }
 
-void TUniParam::SetValue(const std::string& text, TFieldType type) {
-  kind_ = Kind::Text;
-  text_ = text;
-  dataType_ = type;
+void TUniParam::SetBytesRef(const std::string& bytes, TFieldType type) {
+  SetTextRef(bytes, type);
+  kind_ = Kind::Bytes;
 }
 
 std::string TUniParam::AsString() const {
@@ -79,7 +82,7 @@ std::string TUniParam::AsString() const {
     case Kind::Integer: return std::to_string(int_);
     case Kind::Float: return ShortestDouble(float_);
     case Kind::Boolean: return int_ ? "true" : "false";
-    default: return text_;
+    default: return TextValue();
   }
 }
 
@@ -94,7 +97,7 @@ void TUniParam::AsStringTo(std::string& out) const {
     }
     case Kind::Float: out = ShortestDouble(float_); return;
     case Kind::Boolean: out.assign(int_ ? "true" : "false"); return;
-    default: out.assign(text_);
+    default: out.assign(TextValue());
   }
 }
 
@@ -487,7 +490,7 @@ bool TUniField::GetDateTime(TDateTimeValue& value) const {
 
 namespace {
 struct PgParamValues {
-  std::vector<std::string> texts;
+  std::vector<std::string> texts;  // values that needed converting (numbers, bytes as hex text)
   std::vector<const char*> values;
   std::vector<Oid> types;
   std::vector<int> lengths, formats;
@@ -502,7 +505,7 @@ struct TUniQuery::PreparedStatement {
   unsigned long generation = 0;
   SqliteStmtPtr stmt;       // SQLite
   std::string name;         // PostgreSQL server-side statement
-  std::vector<Oid> types;   // PostgreSQL parameter types given at prepare
+  std::vector<Oid> types;   // PostgreSQL parameter types as the server settled them at prepare
   PgParamValues binding;    // PostgreSQL: reused by every execution
 };
 
@@ -620,7 +623,13 @@ constexpr Oid kTextOid = 25;
 
 // Fills v in place: a prepared statement keeps one PgParamValues across its executions, so the
 // per-row binding reuses the vectors' and texts' storage instead of allocating them every row.
-void PgParams(PgParamValues& v, TUniParams& params, const std::vector<std::string>& names) {
+// Texts and bytes are handed to libpq where the parameters hold them, never copied: libpq copies
+// each value once into the message it sends, and a large value should not be held more often.
+// Bytes go in bytea's binary form (the raw bytes) wherever the parameter is a bytea: serverTypes
+// are the prepared statement's parameter types, null for an unprepared one, whose bytes
+// parameters are sent as bytea.
+void PgParams(PgParamValues& v, TUniParams& params, const std::vector<std::string>& names,
+              const std::vector<Oid>* serverTypes) {
   const size_t n = names.size();
   v.texts.resize(n);
   v.values.assign(n, nullptr);
@@ -642,16 +651,28 @@ void PgParams(PgParamValues& v, TUniParams& params, const std::vector<std::strin
       continue;
     }
     v.isNull[i] = 0;
-    PgParamText(*p, v.texts[i]);
-    v.lengths[i] = static_cast<int>(v.texts[i].size());
-    if (v.texts[i].find('\0') != std::string::npos) {
+    const std::string* value = &v.texts[i];
+    if (type == 17) {
+      if (!serverTypes || (i < serverTypes->size() && (*serverTypes)[i] == 17)) {
+        value = &p->TextValue();
+        v.formats[i] = 1;
+      } else {
+        // The statement reads this parameter as some other type: bytea's text form it is.
+        v.texts[i] = ByteaHex(p->TextValue());
+      }
+    } else if (p->ValueKind() == TUniParam::Kind::Text) {
+      value = &p->TextValue();
+    } else {
+      p->AsStringTo(v.texts[i]);
+    }
+    v.values[i] = value->c_str();
+    v.lengths[i] = static_cast<int>(value->size());
+    if (v.formats[i] == 0 && value->find('\0') != std::string::npos) {
       v.types[i] = kTextOid;
       v.formats[i] = 1;
       v.hasNulText = true;
     }
   }
-  // Taken once every text is in place: a text that grew may have moved.
-  for (size_t i = 0; i < n; ++i) v.values[i] = v.isNull[i] ? nullptr : v.texts[i].c_str();
 }
 
 void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, TUniParams& params, const std::vector<std::string>& names,
@@ -721,6 +742,15 @@ void TUniQuery::Prepare() {
       throw EDatabaseError(Trim(PQerrorMessage(impl->pg.get())), {}, sql_);
     PgResultPtr r = PgFinishCommand(impl->pg.get(), impl->answerLimitMs, sql_);
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) ThrowPgResultError(r.get(), sql_);
+    if (!ps->types.empty()) {
+      // The types the server gave the parameters tell which ones take bytes in binary form.
+      if (!PQsendDescribePrepared(impl->pg.get(), ps->name.c_str()))
+        throw EDatabaseError(Trim(PQerrorMessage(impl->pg.get())), {}, sql_);
+      PgResultPtr d = PgFinishCommand(impl->pg.get(), impl->answerLimitMs, sql_);
+      if (!d || PQresultStatus(d.get()) != PGRES_COMMAND_OK) ThrowPgResultError(d.get(), sql_);
+      for (int i = 0; i < PQnparams(d.get()) && i < static_cast<int>(ps->types.size()); ++i)
+        ps->types[i] = PQparamtype(d.get(), i);
+    }
   }
   prepared_ = std::move(ps);
 }
@@ -811,7 +841,7 @@ void TUniQuery::Execute() {
   const int limit = impl->answerLimitMs;
   PgParamValues unprepared;
   PgParamValues& pv = Prepared() ? prepared_->binding : unprepared;
-  PgParams(pv, params_, parsed_.ParamNames);
+  PgParams(pv, params_, parsed_.ParamNames, Prepared() ? &prepared_->types : nullptr);
   // The count has to run before the result streams: the connection carries one statement at a time.
   std::optional<long long> count;
   std::string countError;
@@ -834,9 +864,8 @@ void TUniQuery::Execute() {
   // A text with a NUL goes unprepared: the prepared statement may have typed the parameter as
   // something other than text, whose binary reading would take the bytes for a value.
   if (Prepared() && !pv.hasNulText) {
-    // Parameters typed at prepare time as "unknown" take bytes as hex text too.
     sent = PQsendQueryPrepared(conn, prepared_->name.c_str(), static_cast<int>(pv.values.size()), pv.values.data(),
-                               nullptr, nullptr, 0);
+                               pv.lengths.data(), pv.formats.data(), 0);
   } else {
     sent = PQsendQueryParams(conn, parsed_.Sql.c_str(), static_cast<int>(pv.values.size()), pv.types.data(),
                              pv.values.data(), pv.lengths.data(), pv.formats.data(), 0);
@@ -1014,12 +1043,12 @@ static void ReadPipelineAnswers(TUniQuery::Pipeline& pl, bool wait, const std::s
 void TUniQuery::SendPipelined() {
   if (!pipeline_) throw EDatabaseError("No pipeline is open", {}, sql_);
   Pipeline& pl = *pipeline_;
-  PgParams(pl.values, params_, parsed_.ParamNames);
+  PgParams(pl.values, params_, parsed_.ParamNames, Prepared() ? &prepared_->types : nullptr);
   int sent;
   // As in Execute: a text with a NUL goes unprepared, as binary text the server refuses.
   if (Prepared() && !pl.values.hasNulText)
     sent = PQsendQueryPrepared(pl.conn, prepared_->name.c_str(), static_cast<int>(pl.values.values.size()),
-                               pl.values.values.data(), nullptr, nullptr, 0);
+                               pl.values.values.data(), pl.values.lengths.data(), pl.values.formats.data(), 0);
   else
     sent = PQsendQueryParams(pl.conn, parsed_.Sql.c_str(), static_cast<int>(pl.values.values.size()),
                              pl.values.types.data(), pl.values.values.data(), pl.values.lengths.data(),

@@ -52,6 +52,13 @@ public:
   void SetAsBytes(const std::string& bytes, TFieldType type = ftBlob);  // raw bytes
   // Any value as text under an explicit kind (dates, numbers already converted to text, ...).
   void SetValue(const std::string& text, TFieldType type);
+  // A text (or raw bytes) that stays the caller's: the parameter refers to it instead of copying
+  // it, so a large value is not held twice. It must stay unchanged until the statement has been
+  // executed or the parameter has another value; rvalues are refused for that reason.
+  void SetTextRef(const std::string& text, TFieldType type);
+  void SetBytesRef(const std::string& bytes, TFieldType type);
+  void SetTextRef(std::string&&, TFieldType) = delete;
+  void SetBytesRef(std::string&&, TFieldType) = delete;
 
   // The value as the text sent to the database ("" for NULL); booleans "true"/"false".
   std::string AsString() const;
@@ -63,14 +70,17 @@ public:
   Kind ValueKind() const { return kind_; }
   long long IntegerValue() const { return int_; }
   double FloatValue() const { return float_; }
-  const std::string& TextValue() const { return text_; }  // text or raw bytes
+  const std::string& TextValue() const { return ref_ ? *ref_ : text_; }  // text or raw bytes
 
 private:
+  void SetText(const std::string& text, Kind kind, TFieldType type);
+
   std::string name_;
   TFieldType dataType_ = ftUnknown;
   TParamType paramType_ = ptInput;
   Kind kind_ = Kind::Null;
   std::string text_;
+  const std::string* ref_ = nullptr;  // the caller's text (SetTextRef, SetBytesRef)
   long long int_ = 0;
   double float_ = 0;
 };

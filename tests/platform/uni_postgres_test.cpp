@@ -95,6 +95,34 @@ TEST_F(UniPostgres, BindsNamedParametersAndRoundTripsAwkwardValues) {
   EXPECT_EQ(q.Fields(6).Scale(), 3);
 }
 
+// Bytes reach a bytea parameter as they are, prepared or not; where the statement reads the
+// parameter as another type they arrive as bytea's hex text. Values bound by reference arrive as
+// copied ones do.
+TEST_F(UniPostgres, BytesArriveWhereverTheParameterStands) {
+  std::string bytes, hex;
+  for (int i = 0; i < 256; ++i) {
+    bytes += static_cast<char>(i);
+    hex += "0123456789abcdef"[i >> 4];
+    hex += "0123456789abcdef"[i & 15];
+  }
+  const std::string text = "it's \\ \t \xF0\x9F\x98\x80";
+  for (bool prepared : {false, true}) {
+    SCOPED_TRACE(prepared ? "prepared" : "unprepared");
+    TUniQuery q(&conn);
+    q.SetSQL("select encode(:bytes, 'hex'), :other::text, :text, :copied::bytea");
+    if (prepared) q.Prepare();
+    q.ParamByName("bytes").SetBytesRef(bytes, ftBlob);
+    q.ParamByName("other").SetAsBytes(std::string("\x01\xff", 2));
+    q.ParamByName("text").SetTextRef(text, ftMemo);
+    q.ParamByName("copied").SetAsBytes(bytes);
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), hex);
+    EXPECT_EQ(q.Fields(1).AsString(), "\\x01ff");
+    EXPECT_EQ(q.Fields(2).AsString(), text);
+    EXPECT_EQ(q.Fields(3).AsBytes(), bytes);
+  }
+}
+
 TEST_F(UniPostgres, StreamsMoreRowsThanTheFetchSizeAndCounts) {
   conn.ExecSQL("create table " + schema + ".n as select g as id from generate_series(1, 1000) g");
   for (bool queryRecCount : {true, false}) {
