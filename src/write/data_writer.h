@@ -28,12 +28,15 @@ public:
     lengths_.clear();
     data_.clear();
   }
-  void Add(const std::vector<std::string>& values, const std::vector<char>& nulls) {
+  // values: a row of std::string, or of pointers to the caller's values.
+  template <class Values>
+  void Add(const Values& values, const std::vector<char>& nulls) {
     starts_.push_back(lengths_.size());
     for (size_t i = 0; i < values.size(); ++i) {
       const bool isNull = i < nulls.size() && nulls[i] != 0;
-      lengths_.push_back(isNull ? kNull : static_cast<uint64_t>(values[i].size()));
-      if (!isNull) data_ += values[i];
+      const std::string& value = Text(values[i]);
+      lengths_.push_back(isNull ? kNull : static_cast<uint64_t>(value.size()));
+      if (!isNull) data_ += value;
     }
     offsets_.push_back(data_.size());
   }
@@ -55,6 +58,8 @@ public:
     }
   }
 private:
+  static const std::string& Text(const std::string& value) { return value; }
+  static const std::string& Text(const std::string* value) { return *value; }
   static constexpr uint64_t kNull = UINT64_MAX;
   std::vector<size_t> starts_;   // first value of each row
   std::vector<size_t> offsets_;  // end of each row's text in data_
@@ -72,6 +77,8 @@ public:
   virtual void BeginRow() {}
   // isNull carries the reader's SQL NULL: a NULL is written as NULL whatever the column kind,
   // while an empty text stays an empty text. value is ignored when isNull is set.
+  // A writer may read the value as late as WriteRow (a database writer refers to it rather than
+  // copying a value that may be large): it must stay unchanged until WriteRow returns.
   virtual void SetValue(int columnIndex, const std::string& value, bool isNull) {
     (void)columnIndex, (void)value, (void)isNull;
   }

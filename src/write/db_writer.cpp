@@ -150,12 +150,14 @@ void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const s
     param.SetNull(k);
     return;
   }
+  // Texts and bytes are bound by reference: the caller keeps its values until the row is written,
+  // and a large value is then held once, not once more by the parameter.
   if (IsLargeObjectFieldKind(k)) {
     if (IsBinaryFieldKind(k)) {
       // The source's bytes as they are: bytea receives exactly them.
-      param.SetAsBytes(value, k);
+      param.SetBytesRef(value, k);
     } else {
-      param.SetAsMemo(value, unicode_ && k == ftOraClob ? ftWideMemo : k);
+      param.SetTextRef(value, unicode_ && k == ftOraClob ? ftWideMemo : k);
     }
     param.SetParamType(ptInput);
     return;
@@ -204,11 +206,7 @@ void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const s
     param.SetValue(creator_->ConvertDate(i, t), ftString);
     return;
   }
-  if (unicode_) {
-    param.SetAsWideString(value);
-  } else {
-    param.SetAsString(value);
-  }
+  param.SetTextRef(value, unicode_ ? ftWideString : ftString);
 }
 
 void TOneByOneExecutor::SetValue(int rowIndex, int columnIndex, const std::string& value, bool isNull) {
@@ -311,8 +309,9 @@ void TBulkExecutor::Prepare() {
   batchValues_.Clear();
   batchBytes_ = 0;
   batchOpen_ = unitOpen_ = ended_ = false;
-  current_.values.assign(creator_->ColumnCount(), std::string());
-  current_.nulls.assign(creator_->ColumnCount(), 0);
+  static const std::string kNoValue;
+  current_.assign(creator_->ColumnCount(), &kNoValue);
+  currentNulls_.assign(creator_->ColumnCount(), 0);
 }
 
 namespace {
@@ -437,9 +436,9 @@ void TBulkExecutor::SetValue(int rowIndex, int columnIndex, const std::string& v
   // Bound exactly as row by row, so a value refused there is refused here with the same message.
   rowByRow_.SetValue(rowIndex, columnIndex, value, isNull);
   if (columnIndex == 0) currentBytes_ = 0;
-  if (columnIndex >= 0 && columnIndex < static_cast<int>(current_.values.size())) {
-    current_.values[columnIndex] = isNull ? std::string() : value;
-    current_.nulls[columnIndex] = isNull ? 1 : 0;
+  if (columnIndex >= 0 && columnIndex < static_cast<int>(current_.size())) {
+    current_[columnIndex] = &value;
+    currentNulls_[columnIndex] = isNull ? 1 : 0;
     currentBytes_ += value.size();
   }
 }
@@ -537,17 +536,17 @@ void TBulkExecutor::ExecuteRow(int rowIndex) {
     throw;
   }
   batch_.push_back(rowIndex);
-  batchValues_.Add(current_.values, current_.nulls);
+  batchValues_.Add(current_, currentNulls_);
   batchBytes_ += currentBytes_;
   if (static_cast<int>(batch_.size()) >= limits.Rows || batchBytes_ >= limits.Bytes) Flush();
 }
 
 void TBulkExecutor::FlushThenAlone(int rowIndex) {
-  current_.index = rowIndex;
   Flush();
   if (ended_) return;
   // Settling the batch may have bound other rows' values.
-  Bind(current_);
+  for (size_t i = 0; i < current_.size(); ++i)
+    rowByRow_.SetValue(rowIndex, static_cast<int>(i), *current_[i], currentNulls_[i] != 0);
   ExecuteAlone(rowIndex);
 }
 

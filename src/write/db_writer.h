@@ -52,6 +52,7 @@ public:
   virtual void Prepare() = 0;
   virtual void Finish() = 0;
   virtual void ExecuteRow(int rowIndex) = 0;
+  // The value must stay unchanged until ExecuteRow returns (see TDataWriter::SetValue).
   virtual void SetValue(int rowIndex, int columnIndex, const std::string& value, bool isNull) = 0;
   virtual void SetDataSet(TUniQuery* query) { query_ = query; }
   // Set by the writer when the whole write runs in one transaction of its own: a failing row then
@@ -141,7 +142,7 @@ public:
   bool UsesCopy() const { return useCopy_; }
 
 private:
-  // The values of the row being set.
+  // A row's values kept by the executor.
   struct Row {
     int index = 0;
     std::vector<std::string> values;
@@ -169,7 +170,7 @@ private:
   int RunPipelined(size_t from, size_t to, bool& commitFailed);
   // The row through the row-by-row statement, its outcome reported. False: the write must end.
   bool ExecuteAlone(int rowIndex);
-  // Settles the batch, then writes the current row alone.
+  // Settles the batch, then writes the row being set alone.
   void FlushThenAlone(int rowIndex);
   // Settles the failed batch's rows from position from on; knownFailure is the position of a row
   // known to fail after the rows before it, -1 when unknown.
@@ -182,7 +183,10 @@ private:
   std::vector<int> batch_;  // row indexes of the batch
   TRowValueStore batchValues_;
   Row scratch_;
-  Row current_;
+  // The row being set: the caller's values, unchanged until ExecuteRow returns, so a large value
+  // that goes alone is never copied.
+  std::vector<const std::string*> current_;
+  std::vector<char> currentNulls_;
   size_t currentBytes_ = 0;
   size_t batchBytes_ = 0;
   bool useCopy_ = false;
@@ -227,6 +231,9 @@ public:
   void BeginWrite() override;
   void EndWrite() override;
   void SetValue(int columnIndex, const std::string& value, bool isNull) override;
+  // The value is read when the row is written (see TDataWriter::SetValue): no temporaries.
+  void SetValue(int, std::string&&, bool) = delete;
+  void SetValue(int, std::string&&) = delete;
   void WriteRow() override;
   std::string GetDescription() const override;
   bool DefersRows() const override { return strategy_ && strategy_->DefersRows(); }

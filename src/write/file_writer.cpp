@@ -356,9 +356,10 @@ void TBadFileCreator::AddRow(const std::vector<std::string>& values, const std::
   if (!fileOpen_) Open();
   try {
     writer_->BeginRow();
+    static const std::string kNoValue;
     for (int i = 0; i < columnCount_; ++i) {
       const bool isNull = i < static_cast<int>(nulls.size()) && nulls[i] != 0;
-      writer_->SetValue(i, i < static_cast<int>(values.size()) ? values[i] : std::string(), isNull);
+      writer_->SetValue(i, i < static_cast<int>(values.size()) ? values[i] : kNoValue, isNull);
     }
     writer_->WriteRow();
     // Each row on disk before the run goes on: a full disk fails this row, not a later close.

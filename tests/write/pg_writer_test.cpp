@@ -153,6 +153,48 @@ TEST_F(PgWriterTest, ValuesTravelUnchangedAndNullStaysNull) {
   EXPECT_EQ(q("num_nulls(d, ts)", 5), "2");
 }
 
+// Values of a few megabytes, text and bytes, arrive byte for byte with either strategy, in an
+// inserting and an updating mode, between small rows; the bulk strategy writes such a row alone,
+// as larger than a batch may hold, after settling the batch before it (which a refused row makes
+// it write again).
+TEST_F(PgWriterTest, LargeValuesArriveWholeWithEitherStrategy) {
+  std::string text, bytes;
+  for (int i = 0; text.size() < (3u << 20); ++i)
+    text += "line " + std::to_string(i) + "\t\\ 'q' \xC3\xA9 \xF0\x9F\x98\x80\r\n";
+  for (size_t i = 0; bytes.size() < (3u << 20); ++i) bytes += static_cast<char>(i * 7 + i / 256);  // every byte
+  const std::vector<Row> rows = {
+      {"1", "small", std::string("\0\xFF\\", 3)}, {"4", "refused", "x"}, {"2", text, bytes}, {"3", "", ""}};
+  const std::string t = schema_ + ".large";
+  SetBulkBatchLimits({5, 1u << 20});
+  for (const char* strategy : {"one_by_one", "bulk"}) {
+    for (const char* mode : {"Append", "Upsert"}) {
+      SCOPED_TRACE(std::string(strategy) + " " + mode);
+      PgExec("drop table if exists " + t + "; create table " + t +
+             " (id integer primary key, t text check (t <> 'refused'), b bytea)" +
+             (std::string(mode) == "Upsert" ? "; insert into " + t + " values (2, 'old', 'old')" : ""));
+      SetWriteStrategyOverride(strategy);
+      const auto errors = Write("large", mode, {{"id"}, {"t"}, {"b"}}, rows, "id");
+      SetWriteStrategyOverride("");
+      ASSERT_EQ(errors.size(), rows.size());
+      for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(errors[i].empty(), *rows[i][0] != "4") << errors[i];
+      TUniQuery q(factory_->GetConnection());
+      q.SetSQL("select t, b from " + t + " order by id");
+      q.Open();
+      for (size_t i : {0, 2, 3}) {
+        const Row& row = rows[i];
+        ASSERT_FALSE(q.Eof());
+        const std::string gotText = q.Fields(0).AsString(), gotBytes = q.Fields(1).AsBytes();
+        // Compared without printing megabytes on failure.
+        EXPECT_TRUE(gotText == *row[1]) << "row " << *row[0] << ": " << gotText.size() << " bytes of text";
+        EXPECT_TRUE(gotBytes == *row[2]) << "row " << *row[0] << ": " << gotBytes.size() << " bytes";
+        q.Next();
+      }
+      EXPECT_TRUE(q.Eof());
+    }
+  }
+  SetBulkBatchLimits({});
+}
+
 TEST_F(PgWriterTest, NumbersArriveExactlyUnderADecimalCommaLocale) {
   // A user whose locale writes a decimal comma: the forms are told apart by it, but the server
   // must still receive the number itself.

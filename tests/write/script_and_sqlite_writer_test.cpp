@@ -91,7 +91,7 @@ protected:
     w->BeginWrite();
     for (const Row& row : rows) {
       w->BeginRow();
-      for (size_t i = 0; i < row.size(); ++i) w->SetValue(static_cast<int>(i), row[i].value_or(""), !row[i]);
+      for (size_t i = 0; i < row.size(); ++i) w->SetValue(static_cast<int>(i), test::CellText(row[i]), !row[i]);
       w->WriteRow();
     }
     w->EndWrite();

@@ -23,6 +23,13 @@ namespace pelmora::test {
 
 using Row = std::vector<std::optional<std::string>>;  // nullopt: SQL NULL from the source
 
+// A row's value as the writer takes it: the row's own text (a writer reads it as late as
+// WriteRow, so no temporary), empty for NULL.
+inline const std::string& CellText(const std::optional<std::string>& cell) {
+  static const std::string none;
+  return cell ? *cell : none;
+}
+
 struct TDestField {
   TDestField(std::string n, std::string df = "", std::string ni = "")
       : name(std::move(n)), dateFormat(std::move(df)), nullIf(std::move(ni)) {}
@@ -63,7 +70,7 @@ inline std::vector<std::string> WriteRows(TDBObjectFactory& factory, const std::
     try {
       writer->BeginRow();
       for (size_t i = 0; i < row.size(); ++i)
-        writer->SetValue(static_cast<int>(i), row[i].value_or(""), !row[i].has_value());
+        writer->SetValue(static_cast<int>(i), CellText(row[i]), !row[i].has_value());
       if (deferred) waiting.push_back(errors.size() - 1);
       writer->WriteRow();
     } catch (const std::exception& e) {
