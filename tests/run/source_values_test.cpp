@@ -3,8 +3,10 @@
 // PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include "platform/uni_query.h"
 #include "run/session_executor.h"
 #include "run_fixture.h"
+#include "write/db_writer.h"
 
 namespace pelmora {
 namespace {
@@ -101,6 +103,52 @@ TEST_F(SourceValuesRun, TextWithNulIsRejectedNotCut) {
   const std::string events = JoinStrings(out_.Events, "\n");
   EXPECT_NE(events.find("invalid byte sequence for encoding \"UTF8\": 0x00"), std::string::npos) << events;
   EXPECT_TRUE(out_.Has("Failed (partly) 1 tables")) << out_.Joined();
+}
+
+// Values of a few megabytes, text and bytes, travel from the source through the run into the
+// table byte for byte with either write strategy, beside small values in the same rows and rows;
+// in batches of at most 1 MB, the bulk strategy writes the large row alone.
+TEST_F(SourceValuesRun, LargeValuesArriveWholeWithEitherStrategy) {
+  std::string text, bytes;
+  for (int i = 0; text.size() < (3u << 20); ++i)
+    text += "line " + std::to_string(i) + "\t\\ 'q' \xC3\xA9 \xF0\x9F\x98\x80\r\n";
+  for (size_t i = 0; bytes.size() < (3u << 20); ++i) bytes += static_cast<char>(i * 7 + i / 256);  // every byte
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += "0123456789abcdef"[c >> 4];
+    hex += "0123456789abcdef"[c & 15];
+  }
+  test::SqliteExec(file_, "CREATE TABLE big(id integer primary key, t text, b blob, n text); INSERT INTO big VALUES "
+                          "(1, 'small', x'00ff5c', 'a'), (2, '" + ReplaceAll(text, "'", "''") + "', x'" + hex +
+                              "', 'b'), (3, '', x'', 'c')");
+  const std::vector<std::vector<std::string>> expected = {
+      {"small", std::string("\0\xFF\\", 3), "a"}, {text, bytes, "b"}, {"", "", "c"}};
+  SetBulkBatchLimits({5, 1u << 20});
+  for (const char* strategy : {"one_by_one", "bulk"}) {
+    SCOPED_TRACE(strategy);
+    PgExec("drop schema if exists " + schema_ + " cascade; create schema " + schema_);
+    SetWriteStrategyOverride(strategy);
+    const bool ok = RunTablesToTables({"big"});
+    SetWriteStrategyOverride("");
+    ASSERT_TRUE(ok) << out_.Joined();
+    TUniConnection pg;
+    pg.SetProviderName("PostgreSQL");
+    test::SetPgLogon(pg);
+    pg.Connect();
+    TUniQuery q(&pg);
+    q.SetSQL("select t, b, n from " + schema_ + ".big order by id");
+    q.Open();
+    for (size_t r = 0; r < expected.size(); ++r, q.Next()) {
+      ASSERT_FALSE(q.Eof()) << "row " << r + 1 << " is missing";
+      const std::string t = q.Fields(0).AsString(), b = q.Fields(1).AsBytes();
+      // Compared without printing megabytes on failure.
+      EXPECT_TRUE(t == expected[r][0]) << "row " << r + 1 << ": " << t.size() << " bytes of text";
+      EXPECT_TRUE(b == expected[r][1]) << "row " << r + 1 << ": " << b.size() << " bytes";
+      EXPECT_EQ(q.Fields(2).AsString(), expected[r][2]);
+    }
+    EXPECT_TRUE(q.Eof());
+  }
+  SetBulkBatchLimits({});
 }
 
 }  // namespace
