@@ -67,6 +67,9 @@ size_t Utf8Length(const std::string& s) {
   return n;
 }
 
+// Characters of a source value that the sample keeps.
+constexpr size_t kSampleValueChars = 65536;
+
 // The first count characters (code points) of a UTF-8 text.
 std::string Utf8Prefix(const std::string& s, size_t count) {
   size_t n = 0;
@@ -241,7 +244,13 @@ void TSourceOptions::Refresh() {
   while (SampleRows.size() < 10 && dataReader_->HasData()) {
     std::vector<std::string> row;
     row.reserve(OriginColumnNames.size());
-    for (int i = 0; i < static_cast<int>(OriginColumnNames.size()); ++i) row.push_back(dataReader_->GetValue(i));
+    for (int i = 0; i < static_cast<int>(OriginColumnNames.size()); ++i) {
+      std::string value = dataReader_->GetValue(i);
+      // The sample serves format detection and previews, which no value this long takes part
+      // in; kept whole, a large value would be held for as long as the options live.
+      if (value.size() > kSampleValueChars) value = Utf8Prefix(value, kSampleValueChars);
+      row.push_back(std::move(value));
+    }
     SampleRows.push_back(std::move(row));
     dataReader_->Next();
   }

@@ -67,6 +67,21 @@ private:
 
 }  // namespace
 
+// A value too long for any format to read or a preview to show is sampled by its beginning,
+// whole characters only; the rest of the row is sampled as it is.
+TEST_F(SourceDBTest, SampleKeepsTheBeginningOfAVeryLongValue) {
+  std::string longText;
+  for (int i = 0; i < 70000; ++i) longText += "\xC3\xA9";
+  SqliteExec(dir.File("src.db"), "create table notes (id integer, note text); insert into notes values (1, '" +
+                                     longText + "')");
+  TTableSourceOptions options;
+  options.SetTable("notes");
+  options.Refresh();
+  ASSERT_EQ(options.SampleRows.size(), 1u);
+  EXPECT_EQ(options.SampleRows[0][0], "1");
+  EXPECT_TRUE(options.SampleRows[0][1] == longText.substr(0, 2 * 65536)) << options.SampleRows[0][1].size();
+}
+
 TEST_F(SourceDBTest, TableSourceReadsSampleAndSelectedColumns) {
   TTableSourceOptions options;
   options.SetTable("people");
