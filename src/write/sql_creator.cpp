@@ -321,7 +321,7 @@ bool TSqlCreator::IsNullIf(int columnIndex, const std::string& value) const {
   const int at = tableStruct_->NullIfs.IndexOfName(name);
   if (at < 0) return false;
   const std::string& nullIf = tableStruct_->NullIfs.Items()[at].second;
-  return !nullIf.empty() && UpperCase(value) == UpperCase(nullIf);
+  return !nullIf.empty() && SameText(value, nullIf);  // no copy of a value that may be large
 }
 
 bool TSqlCreator::IsNullDate(const std::string& value) {
