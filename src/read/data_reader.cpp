@@ -58,6 +58,13 @@ std::string TPartColumnDataReader::GetValueForFile(int index) {
   return inner == -1 ? std::string() : inner_->GetValueForFile(inner);
 }
 
+bool TPartColumnDataReader::GetValueForFileTo(int index, std::string& out) {
+  int inner = InnerIndex(index);
+  if (inner != -1) return inner_->GetValueForFileTo(inner, out);
+  out.clear();
+  return true;
+}
+
 bool TPartColumnDataReader::IsNull(int index) {
   int inner = InnerIndex(index);
   // A column without a source has no value at all: it reaches the target as NULL.

@@ -33,6 +33,13 @@ public:
   virtual std::string GetValue(int index) = 0;
   virtual std::string GetValueForFile(int index) { return GetValue(index); }
   virtual bool IsNull(int index) = 0;
+  // GetValueForFile written into out (reusing its capacity), returning IsNull: one call per value
+  // for reading loops. This default calls the two; a reader that overrides it must give exactly
+  // what they give, so a reader that changes either of them keeps this default.
+  virtual bool GetValueForFileTo(int index, std::string& out) {
+    out = GetValueForFile(index);
+    return IsNull(index);
+  }
   virtual int GetRecordCount() = 0;
   virtual int GetFieldCount() = 0;
   virtual bool IsRecordCountUnknown() { return false; }
@@ -84,6 +91,7 @@ public:
   std::string GetValue(int index) override;
   std::string GetValueForFile(int index) override;
   bool IsNull(int index) override;
+  bool GetValueForFileTo(int index, std::string& out) override;
   int GetFieldCount() override { return static_cast<int>(columnMap_.size()); }
 
 private:
@@ -102,6 +110,7 @@ public:
   int MaxRows;
 
   int GetRowIndex() override { return inner_->GetRowIndex() - StartRow + 1; }
+  bool GetValueForFileTo(int index, std::string& out) override { return inner_->GetValueForFileTo(index, out); }
   void GotoIndex(int index) override { inner_->GotoIndex(index + StartRow - 1); }
   // Never shows a row outside the window, even to a consumer that did not go to row 1 first (as
   // when the count is unknown) or that reads past the window's count.

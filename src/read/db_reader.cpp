@@ -60,38 +60,26 @@ void PutPadded(std::string& out, long long value, int n) {
 
 // A fraction keeps its digits: milliseconds as three digits, anything finer as six, so 5 ms
 // reads back as 5 ms (".005") and never as 500 ms.
-std::string FractionText(int microsecond) {
-  std::string text;
+void AppendFraction(std::string& out, int microsecond) {
   if (microsecond % 1000 == 0)
-    PutPadded(text, microsecond / 1000, 3);
+    PutPadded(out, microsecond / 1000, 3);
   else
-    PutPadded(text, microsecond, 6);
-  return text;
+    PutPadded(out, microsecond, 6);
 }
 
-std::string DateText(const TDateTimeValue& v) {
-  std::string text;
-  text.reserve(10);
-  PutPadded(text, v.Year, 4);
-  text += '-';
-  PutPadded(text, v.Month, 2);
-  text += '-';
-  PutPadded(text, v.Day, 2);
-  return text;
+// "yyyy-mm-dd" and "hh:nn:ss": a first part of the given width, then two of two digits.
+void AppendParts(std::string& out, int first, int firstWidth, char separator, int second, int third) {
+  PutPadded(out, first, firstWidth);
+  out += separator;
+  PutPadded(out, second, 2);
+  out += separator;
+  PutPadded(out, third, 2);
 }
 
-std::string TimeText(const TDateTimeValue& v) {
-  std::string text;
-  text.reserve(8);
-  PutPadded(text, v.Hour, 2);
-  text += ':';
-  PutPadded(text, v.Minute, 2);
-  text += ':';
-  PutPadded(text, v.Second, 2);
-  return text;
-}
+void AppendDate(std::string& out, const TDateTimeValue& v) { AppendParts(out, v.Year, 4, '-', v.Month, v.Day); }
+void AppendTime(std::string& out, const TDateTimeValue& v) { AppendParts(out, v.Hour, 2, ':', v.Minute, v.Second); }
 
-std::string OffsetText(int offsetMinutes) {
+void AppendOffset(std::string& out, int offsetMinutes) {
   char buf[32];
   int hours = offsetMinutes / 60;
   int minutes = std::abs(offsetMinutes % 60);
@@ -99,17 +87,21 @@ std::string OffsetText(int offsetMinutes) {
     std::snprintf(buf, sizeof buf, "-00:%.2d", minutes);
   else
     std::snprintf(buf, sizeof buf, "%.2d:%.2d", hours, minutes);
-  return buf;
+  out += buf;
 }
 
 }  // namespace
 
-std::string FieldValueText(const TUniField& field, bool dateTimeAsText) {
-  if (field.IsNull()) return {};
+bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& out) {
+  if (field.IsNull()) {
+    out.clear();
+    return true;
+  }
   switch (field.DataType()) {
     case ftBytes:
     case ftVarBytes:
-      return HexText(field.AsBytes());
+      out = HexText(field.AsBytes());
+      return false;
     case ftDate:
     case ftTime:
     case ftDateTime:
@@ -117,27 +109,42 @@ std::string FieldValueText(const TUniField& field, bool dateTimeAsText) {
     case ftTimeStampOffset: {
       TDateTimeValue v;
       // A stored text that is no date-time is delivered as it is, never dropped.
-      if (!dateTimeAsText || !field.GetDateTime(v)) return field.AsString();
-      switch (field.DataType()) {
-        case ftDate:
-          return DateText(v);
-        case ftTime:
-          return TimeText(v);
-        case ftDateTime:
-          if (v.Microsecond == 0) return DateText(v) + " " + TimeText(v);
-          return DateText(v) + " " + TimeText(v) + "." + FractionText(v.Microsecond);
-        case ftTimeStamp:
-          if (v.Microsecond == 0) return DateText(v) + " " + TimeText(v) + ".0";
-          return DateText(v) + " " + TimeText(v) + "." + FractionText(v.Microsecond);
-        default:
-          return DateText(v) + " " + TimeText(v) + "." +
-                 (v.Microsecond == 0 ? std::string("0") : FractionText(v.Microsecond)) + " " +
-                 OffsetText(v.OffsetMinutes);
+      if (!dateTimeAsText || !field.GetDateTime(v)) {
+        field.AsStringTo(out);
+        return false;
       }
+      out.clear();
+      const TFieldType kind = field.DataType();
+      if (kind == ftTime) {
+        AppendTime(out, v);
+        return false;
+      }
+      AppendDate(out, v);
+      if (kind == ftDate) return false;
+      out += ' ';
+      AppendTime(out, v);
+      if (kind == ftDateTime && v.Microsecond == 0) return false;
+      out += '.';
+      if (v.Microsecond == 0)
+        out += '0';
+      else
+        AppendFraction(out, v.Microsecond);
+      if (kind == ftTimeStampOffset) {
+        out += ' ';
+        AppendOffset(out, v.OffsetMinutes);
+      }
+      return false;
     }
     default:
-      return field.AsString();
+      field.AsStringTo(out);
+      return false;
   }
+}
+
+std::string FieldValueText(const TUniField& field, bool dateTimeAsText) {
+  std::string text;
+  FieldValueTextTo(field, dateTimeAsText, text);
+  return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,6 +338,10 @@ bool ReadsDateTimeAsText() {
 }
 
 std::string TUniDBReader::GetValue(int index) { return FieldValueText(Field(index), ReadsDateTimeAsText()); }
+
+bool TUniDBReader::GetValueForFileTo(int index, std::string& out) {
+  return FieldValueTextTo(Field(index), ReadsDateTimeAsText(), out);
+}
 
 bool TUniDBReader::IsNull(int index) { return Field(index).IsNull(); }
 

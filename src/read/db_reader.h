@@ -52,6 +52,7 @@ public:
   std::string GetFieldName(int index) override;
   std::string GetValue(int index) override;
   bool IsNull(int index) override;
+  bool GetValueForFileTo(int index, std::string& out) override;
   virtual void CountRecords();
 
 private:
@@ -72,6 +73,8 @@ bool ReadsDateTimeAsText();
 // Text of a field's current value by its field kind: bytes as upper-case hexadecimal, dates and
 // times in fixed formats (when dateTimeAsText), everything else in the field's own text form.
 std::string FieldValueText(const TUniField& field, bool dateTimeAsText);
+// The same written into out (reusing its capacity); returns whether the value is NULL.
+bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& out);
 
 // The read buffer of "config.ini" ([DBRead] ReadBuffer, else [Unload] ReadBuffer; 50 by default),
 // read once per process.

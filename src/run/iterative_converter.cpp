@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
 #include "read/data_reader.h"
+#include "read/prefetch_reader.h"
 #include "session/convert_item.h"
 #include "session/session_parts.h"
 #include "write/data_writer.h"
@@ -96,7 +97,7 @@ bool TGridDataConverter::MustEndWrite() const { return !SharedTarget() || item_-
 
 void TGridDataConverter::Init() {
   if (!item_) throw EPelmoraError("TGridDataConverter.Init: no convert item");
-  reader_ = nullptr;
+  reader_.reset();
   writer_ = nullptr;
   badFile_ = nullptr;
   fieldCount_ = 0;
@@ -109,7 +110,7 @@ void TGridDataConverter::Init() {
   item_->PrepareConvert();
 
   Log()->Debug("TGridDataConverter.Init DataReader");
-  reader_ = item_->DataReader;
+  if (item_->DataReader) reader_ = std::make_unique<TPrefetchDataReader>(item_->DataReader);
   Log()->Debug("TGridDataConverter.Init DataWriter");
   writer_ = item_->DataWriter;
   Log()->Debug("TGridDataConverter.Init BadFileCreator");
@@ -128,15 +129,13 @@ void TGridDataConverter::Init() {
   item_->CheckRowWindow();
 
   Log()->Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
-  if (badFile_) badFile_->SetReader(reader_);
+  if (badFile_) badFile_->SetReader(reader_.get());
   item_->CheckColumnCounts();
 
   Log()->Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
   if (badFile_) badFile_->StartCreate();
 
   fieldCount_ = reader_->GetFieldCount();
-  values_.assign(fieldCount_, std::string());
-  nulls_.assign(fieldCount_, 0);
 }
 
 void TGridDataConverter::CalcTotalRows() {
@@ -161,6 +160,8 @@ void TGridDataConverter::StartConvert() {
     if (deferring_) writer_->SetRowOutcomeHandler([this](const std::string* error) { return OnRowOutcome(error); });
     Log()->Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     if (status_->TotalRows > 0) reader_->GotoIndex(1);
+    // Rows are read ahead from here on, never past the row where the loop stops.
+    reader_->Start(IsTotalUnknown() ? -1 : status_->TotalRows);
     Log()->Debug("TGridDataConverter.StartConvert Done");
   } catch (const std::exception& e) {
     RecordFailure(e.what());
@@ -251,6 +252,8 @@ bool TGridDataConverter::SettlePending() {
 }
 
 void TGridDataConverter::AfterRowLoop() {
+  // No row after the loop's last is needed: the reading thread ends before the writer finishes.
+  reader_->Halt();
   if (!deferring_) return;
   writer_->FlushRows();
   status_->ConvertedRows = std::max(settledRow_ - status_->ErrorCount, 0);
@@ -280,26 +283,23 @@ void TGridDataConverter::ConvertOneRecord() {
     if (deferring_) settledRow_ = reader_->GetRowIndex();
     return true;
   };
-  auto writeFailure = [this](const std::string& message) {
-    RecordWriteFailure(reader_->GetRowText(), values_, message);
+  auto writeFailure = [this](const std::vector<std::string>& values, const std::string& message) {
+    RecordWriteFailure(reader_->GetRowText(), values, message);
     if (badFile_) badFile_->AddRow();
   };
 
-  for (int i = 0; i < fieldCount_; ++i) {
-    values_[i].clear();
-    nulls_[i] = 0;
-  }
   try {
     writer_->BeginRow();
   } catch (const std::exception& e) {
     FailOnLostConnection(e);
-    if (syncFailure()) writeFailure(e.what());
+    // No value was read yet: the failure shows every value empty.
+    if (syncFailure()) writeFailure(std::vector<std::string>(fieldCount_), e.what());
     return;
   }
+  TPrefetchedRow& row = reader_->CurrentRow();
   for (int i = 0; i < fieldCount_; ++i) {
     try {
-      values_[i] = reader_->GetValueForFile(i);
-      nulls_[i] = reader_->IsNull(i) ? 1 : 0;
+      row.CheckColumn(i);
     } catch (const std::exception& e) {
       if (!syncFailure()) return;
       Log()->Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
@@ -309,7 +309,7 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
       // The reader's NULL reaches the writer as NULL, never as an empty text.
-      writer_->SetValue(i, values_[i], nulls_[i] != 0);
+      writer_->SetValue(i, row.Values[i], row.Nulls[i] != 0);
     } catch (const std::exception& e) {
       FailOnLostConnection(e);
       if (!syncFailure()) return;
@@ -321,24 +321,28 @@ void TGridDataConverter::ConvertOneRecord() {
       } catch (const std::exception&) {
       }
       RecordRowFailure("Set Value Error, at " + reader_->GetRowText() + ", Col: " + std::to_string(i) + " [" + name +
-                           "]" + ", Value: " + values_[i],
+                           "]" + ", Value: " + row.Values[i],
                        e.what());
       if (badFile_) badFile_->AddRow();
       return;
     }
   }
   if (deferring_) {
-    // The outcome comes later, through OnRowOutcome; what WriteRow raises fails the item.
-    pending_.push_back({reader_->GetRowIndex(), reader_->GetRowText()});
-    pendingValues_.Add(values_, nulls_);
+    // The outcome comes later, through OnRowOutcome; what WriteRow raises fails the item. A large
+    // value is kept without a copy: referred to while the writer reads it, then taken over from
+    // the row read, which is done with then.
+    const size_t position = pending_.size();
+    pending_.push_back({row.RowIndex, row.RowText});
+    pendingValues_.AddReferring(row.Values, row.Nulls, TPrefetchDataReader::kKeptCapacity);
     writer_->WriteRow();
+    if (pending_.size() > position) pendingValues_.Adopt(position, row.Values);
     return;
   }
   try {
     writer_->WriteRow();
   } catch (const std::exception& e) {
     FailOnLostConnection(e);
-    writeFailure(e.what());
+    writeFailure(row.Values, e.what());
   }
 }
 
@@ -403,6 +407,8 @@ void TGridDataConverter::FinishBadFileAfterFailure() {
 }
 
 void TGridDataConverter::Finalize() {
+  // The reading thread ends first: nothing it could still read is needed.
+  if (reader_) reader_->Halt();
   if (openWriter_ && MustEndWrite()) {
     // An item that failed after its writer began: what was written is kept (unless the writer
     // commits only at its end) and the writer freed for the next item.

@@ -15,7 +15,7 @@
 namespace pelmora {
 
 class TConvertItem;
-class TDataReader;
+class TPrefetchDataReader;
 class TDataWriter;
 class TBadFileCreator;
 class TUniConnection;
@@ -144,12 +144,11 @@ private:
   void FailOnLostConnection(const std::exception& error);
 
   TConvertItem* item_ = nullptr;  // not owned
-  TDataReader* reader_ = nullptr;
+  // The item's reader, read ahead on a thread of its own while rows are written.
+  std::unique_ptr<TPrefetchDataReader> reader_;
   TDataWriter* writer_ = nullptr;
   TBadFileCreator* badFile_ = nullptr;
   int fieldCount_ = 0;
-  std::vector<std::string> values_;
-  std::vector<char> nulls_;
   // The writer begun and not yet ended (this item's, or the one a batch of items shares).
   TDataWriter* openWriter_ = nullptr;
   TDataWriter* sharedWriter_ = nullptr;

@@ -27,6 +27,7 @@ public:
     offsets_.clear();
     lengths_.clear();
     data_.clear();
+    large_.clear();
   }
   // values: a row of std::string, or of pointers to the caller's values.
   template <class Values>
@@ -39,6 +40,34 @@ public:
       if (!isNull) data_ += value;
     }
     offsets_.push_back(data_.size());
+  }
+  // Add, except that values of largeFrom bytes or more are kept by reference: the caller keeps
+  // them unchanged until Adopt hands them over, or until Clear. A large value is never copied.
+  void AddReferring(const std::vector<std::string>& values, const std::vector<char>& nulls, size_t largeFrom) {
+    starts_.push_back(lengths_.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      const bool isNull = i < nulls.size() && nulls[i] != 0;
+      if (isNull) {
+        lengths_.push_back(kNull);
+      } else if (values[i].size() >= largeFrom) {
+        lengths_.push_back(kLarge | large_.size());
+        large_.push_back({&values[i], {}});
+      } else {
+        lengths_.push_back(values[i].size());
+        data_ += values[i];
+      }
+    }
+    offsets_.push_back(data_.size());
+  }
+  // Row r (added by AddReferring from values) takes its large values over: moved out of values.
+  void Adopt(size_t r, std::vector<std::string>& values) {
+    const size_t first = starts_[r], last = r + 1 < starts_.size() ? starts_[r + 1] : lengths_.size();
+    for (size_t i = first; i < last; ++i) {
+      if (lengths_[i] == kNull || !(lengths_[i] & kLarge)) continue;
+      TLarge& large = large_[lengths_[i] & ~kLarge];
+      large.owned = std::move(values[i - first]);
+      large.ref = nullptr;
+    }
   }
   // Row r's values written into values and nulls (resized to the row's width).
   void Get(size_t r, std::vector<std::string>& values, std::vector<char>& nulls) const {
@@ -53,6 +82,11 @@ public:
         values[i - first].clear();
         continue;
       }
+      if (lengths_[i] & kLarge) {
+        const TLarge& large = large_[lengths_[i] & ~kLarge];
+        values[i - first] = large.ref ? *large.ref : large.owned;
+        continue;
+      }
       values[i - first].assign(data_, at, lengths_[i]);
       at += lengths_[i];
     }
@@ -61,10 +95,16 @@ private:
   static const std::string& Text(const std::string& value) { return value; }
   static const std::string& Text(const std::string* value) { return *value; }
   static constexpr uint64_t kNull = UINT64_MAX;
+  static constexpr uint64_t kLarge = uint64_t(1) << 63;  // the rest is the value's place in large_
   std::vector<size_t> starts_;   // first value of each row
   std::vector<size_t> offsets_;  // end of each row's text in data_
   std::vector<uint64_t> lengths_;
   std::string data_;
+  struct TLarge {
+    const std::string* ref;  // the caller's value until adopted
+    std::string owned;
+  };
+  std::vector<TLarge> large_;
 };
 
 class TDataWriter : public TObject {
