@@ -1,6 +1,7 @@
 #include "platform/uni_query.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -675,6 +676,122 @@ void PgParams(PgParamValues& v, TUniParams& params, const std::vector<std::strin
   }
 }
 
+// A parameter value this large does not go into the statement's own message: libpq builds that
+// message whole in a buffer of its own, one more copy of a value its caller holds already. The
+// value goes ahead by COPY, piece by piece, into a temporary table of the session, and the
+// statement takes it from there as the type it gave the parameter.
+constexpr size_t kSentAheadBytes = 1u << 20;
+constexpr size_t kSendPiece = 1u << 20;
+
+void PutBigEndian(std::string& out, uint32_t value, int bytes) {
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// The parameters (0-based) whose values go ahead: large texts and bytes of a type the prepared
+// statement settled.
+std::vector<size_t> ParamsSentAhead(const PgParamValues& v, const std::vector<Oid>& types) {
+  constexpr Oid kUnknownOid = 705;
+  std::vector<size_t> ahead;
+  for (size_t i = 0; i < v.values.size() && i < types.size(); ++i)
+    if (!v.isNull[i] && types[i] != 0 && types[i] != kUnknownOid && static_cast<size_t>(v.lengths[i]) >= kSentAheadBytes)
+      ahead.push_back(i);
+  return ahead;
+}
+
+// Bytes in binary form go to the table's bytea column, everything else (text) to its text column.
+const char* AheadColumn(const PgParamValues& v, size_t i) { return v.formats[i] == 1 ? "b" : "t"; }
+
+// Sends the values ahead and answers the type names of their parameters; false, with the session
+// as it was, when the server refuses any of it (no right to temporary tables, a text that is not
+// UTF-8, ...): the values then go the usual way, where the server tells what it refuses.
+bool SendParamsAhead(PGconn* conn, int limitMs, const PgParamValues& v, const std::vector<size_t>& ahead,
+                     const std::vector<Oid>& types, std::vector<std::string>& typeNames) {
+  const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+  auto is = [](const PgResultPtr& r, ExecStatusType status) { return r && PQresultStatus(r.get()) == status; };
+  auto undo = [&] {
+    if (inTransaction && PQstatus(conn) == CONNECTION_OK)
+      PgExec(conn, "ROLLBACK TO SAVEPOINT pelmora_ahead; RELEASE SAVEPOINT pelmora_ahead", limitMs);
+    return false;
+  };
+  try {
+    std::string prepare = inTransaction ? "SAVEPOINT pelmora_ahead; " : "";
+    prepare += "CREATE TEMPORARY TABLE IF NOT EXISTS pelmora_param (n integer, t text, b bytea); "
+               "TRUNCATE pg_temp.pelmora_param; SELECT ";
+    for (size_t k = 0; k < ahead.size(); ++k)
+      prepare += (k ? ", " : "") + std::string("format_type(") + std::to_string(types[ahead[k]]) + ", null)";
+    PgResultPtr names = PgExec(conn, prepare, limitMs);
+    if (!is(names, PGRES_TUPLES_OK) || PQntuples(names.get()) != 1) return undo();
+    typeNames.clear();
+    for (size_t k = 0; k < ahead.size(); ++k) typeNames.push_back(PQgetvalue(names.get(), 0, static_cast<int>(k)));
+
+    const std::string copySql = "COPY pg_temp.pelmora_param (n, t, b) FROM STDIN (FORMAT binary)";
+    if (!PQsendQuery(conn, copySql.c_str())) return undo();
+    PgResultPtr begun(PgGetResult(conn, limitMs, copySql));
+    if (!is(begun, PGRES_COPY_IN)) {
+      while (PGresult* more = PgGetResult(conn, limitMs, copySql)) PQclear(more);
+      return undo();
+    }
+    // Binary COPY: a header, then per row its field count and each field's length and bytes (-1
+    // for NULL), then -1; the value is sent from where it is, piece by piece.
+    std::string head("PGCOPY\n\377\r\n\0", 11);
+    PutBigEndian(head, 0, 4);
+    PutBigEndian(head, 0, 4);
+    bool sent = true;
+    for (size_t i : ahead) {
+      const bool bytes = v.formats[i] == 1;
+      const auto length = static_cast<size_t>(v.lengths[i]);
+      PutBigEndian(head, 3, 2);
+      PutBigEndian(head, 4, 4);
+      PutBigEndian(head, static_cast<uint32_t>(i + 1), 4);
+      if (bytes) PutBigEndian(head, 0xFFFFFFFFu, 4);  // t NULL
+      PutBigEndian(head, static_cast<uint32_t>(length), 4);
+      sent = sent && PQputCopyData(conn, head.data(), static_cast<int>(head.size())) == 1;
+      head.clear();
+      for (size_t at = 0; sent && at < length; at += kSendPiece)
+        sent = PQputCopyData(conn, v.values[i] + at, static_cast<int>(std::min(kSendPiece, length - at))) == 1;
+      if (!bytes) PutBigEndian(head, 0xFFFFFFFFu, 4);  // b NULL
+    }
+    PutBigEndian(head, 0xFFFFu, 2);
+    sent = sent && PQputCopyData(conn, head.data(), static_cast<int>(head.size())) == 1;
+    if (PQputCopyEnd(conn, sent ? nullptr : "not sent") != 1) return undo();
+    PgResultPtr copied = PgFinishCommand(conn, limitMs, copySql);
+    if (!sent || !is(copied, PGRES_COMMAND_OK)) return undo();
+    if (inTransaction && !is(PgExec(conn, "RELEASE SAVEPOINT pelmora_ahead", limitMs), PGRES_COMMAND_OK)) return undo();
+    return true;
+  } catch (const EDatabaseError&) {
+    // The server stopped answering; its connection is shut, and the statement fails on its own.
+    return false;
+  }
+}
+
+// The statement with every parameter sent ahead taken from the temporary table.
+std::string SqlTakingParamsAhead(const std::string& sql, const PgParamValues& v, const std::vector<size_t>& ahead,
+                                 const std::vector<std::string>& typeNames) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto inWord = [&](char c) { return isDigit(c) || c == '_' || c == '$' || std::isalpha(static_cast<unsigned char>(c)); };
+  std::string out;
+  size_t from = 0;
+  for (const SqlSpan& span : ScanSql(sql, false)) {
+    if (span.part != SqlPart::Code) continue;
+    for (size_t i = span.begin; i + 1 < span.end; ++i) {
+      if (sql[i] != '$' || !isDigit(sql[i + 1]) || (i > 0 && inWord(sql[i - 1]))) continue;
+      size_t end = i + 1;
+      while (end < span.end && isDigit(sql[end])) ++end;
+      const size_t number = std::stoul(sql.substr(i + 1, end - i - 1));
+      const auto at = std::find(ahead.begin(), ahead.end(), number - 1);
+      if (at != ahead.end()) {
+        out.append(sql, from, i - from);
+        out += "(SELECT " + std::string(AheadColumn(v, number - 1)) + " FROM pg_temp.pelmora_param WHERE n = " +
+               std::to_string(number) + ")::" + typeNames[at - ahead.begin()];
+        from = end;
+      }
+      i = end - 1;
+    }
+  }
+  out.append(sql, from, std::string::npos);
+  return out;
+}
+
 void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, TUniParams& params, const std::vector<std::string>& names,
                 const std::string& sql) {
   for (size_t i = 0; i < names.size(); ++i) {
@@ -861,11 +978,25 @@ void TUniQuery::Execute() {
     }
   }
   int sent;
+  std::vector<size_t> ahead;  // parameters whose values went ahead
+  std::vector<std::string> aheadTypes;
   // A text with a NUL goes unprepared: the prepared statement may have typed the parameter as
   // something other than text, whose binary reading would take the bytes for a value.
   if (Prepared() && !pv.hasNulText) {
-    sent = PQsendQueryPrepared(conn, prepared_->name.c_str(), static_cast<int>(pv.values.size()), pv.values.data(),
-                               pv.lengths.data(), pv.formats.data(), 0);
+    ahead = ParamsSentAhead(pv, prepared_->types);
+    if (!ahead.empty() && !SendParamsAhead(conn, limit, pv, ahead, prepared_->types, aheadTypes)) ahead.clear();
+    if (!ahead.empty()) {
+      // The statement with those values taken from the table, its other parameters typed as the
+      // prepared one types them.
+      const std::string sql = SqlTakingParamsAhead(parsed_.Sql, pv, ahead, aheadTypes);
+      std::vector<const char*> values = pv.values;
+      for (size_t i : ahead) values[i] = nullptr;
+      sent = PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), prepared_->types.data(),
+                               values.data(), pv.lengths.data(), pv.formats.data(), 0);
+    } else {
+      sent = PQsendQueryPrepared(conn, prepared_->name.c_str(), static_cast<int>(pv.values.size()), pv.values.data(),
+                                 pv.lengths.data(), pv.formats.data(), 0);
+    }
   } else {
     sent = PQsendQueryParams(conn, parsed_.Sql.c_str(), static_cast<int>(pv.values.size()), pv.types.data(),
                              pv.values.data(), pv.lengths.data(), pv.formats.data(), 0);
@@ -884,6 +1015,15 @@ void TUniQuery::Execute() {
     return;
   }
   while (PGresult* r = PgGetResult(conn, limit, sql_)) PQclear(r);
+  // The values sent ahead are not kept on the server (a failed transaction drops them itself; a
+  // statement that returns rows leaves them to the next values sent ahead).
+  if (!ahead.empty() && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_INERROR) {
+    try {
+      PgExec(conn, "TRUNCATE pg_temp.pelmora_param", limit);
+    } catch (const EDatabaseError&) {
+      // A server that stopped answering: the statement's own outcome follows.
+    }
+  }
   if (st == PGRES_COMMAND_OK) {
     rowsAffected_ = std::atoll(PQcmdTuples(first.get()));
     return;

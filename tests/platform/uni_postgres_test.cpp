@@ -123,6 +123,57 @@ TEST_F(UniPostgres, BytesArriveWhereverTheParameterStands) {
   }
 }
 
+// Parameter values of a megabyte and more reach a prepared statement whole, whatever type it
+// gives them, also where one parameter stands twice; the server keeps nothing of them after. A
+// value the server refuses is refused with its own words, inside a transaction as outside.
+TEST_F(UniPostgres, LargeParametersArriveWholeWhateverTheirType) {
+  conn.ExecSQL("create table " + schema + ".big(id int, j jsonb, v varchar(4000000), b bytea)");
+  std::string json = "[0", text, bytes;
+  int elements = 1;
+  for (; json.size() < (2u << 20); ++elements) json += ",\"a\\\\b\"";
+  json += "]";
+  while (text.size() < (2u << 20)) text += "it's \\ \t \xC3\xA9\r\n";
+  while (bytes.size() < (2u << 20)) bytes += static_cast<char>(bytes.size() * 7 + bytes.size() / 256);
+  TUniQuery ins(&conn);
+  ins.SetSQL("insert into " + schema + ".big values (:id, :j, :v, :b), (:id + 1, :j, :v, :b)");
+  ins.Prepare();
+  ins.ParamByName("id").SetAsInteger(1);
+  ins.ParamByName("j").SetTextRef(json, ftMemo);
+  ins.ParamByName("v").SetTextRef(text, ftMemo);
+  ins.ParamByName("b").SetBytesRef(bytes, ftBlob);
+  ins.Execute();
+  EXPECT_EQ(ins.RowsAffected(), 2);
+  TUniQuery q(&conn);
+  q.SetSQL("select jsonb_array_length(j), v, b, (select count(*) from pg_temp.pelmora_param) from " + schema +
+           ".big order by id");
+  q.Open();
+  for (int row = 0; row < 2; ++row, q.Next()) {
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsString(), std::to_string(elements));
+    EXPECT_TRUE(q.Fields(1).AsString() == text) << q.Fields(1).AsString().size();
+    EXPECT_TRUE(q.Fields(2).AsBytes() == bytes) << q.Fields(2).AsBytes().size();
+    EXPECT_EQ(q.Fields(3).AsString(), "0");
+  }
+  q.Close();
+
+  const std::string notUtf8 = text + "\xFF";
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+    if (inTransaction) conn.StartTransaction();
+    ins.ParamByName("id").SetAsInteger(3);
+    ins.ParamByName("v").SetTextRef(notUtf8, ftMemo);
+    try {
+      ins.Execute();
+      ADD_FAILURE() << "stored";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("invalid byte sequence for encoding \"UTF8\": 0xff"), std::string::npos)
+          << e.what();
+    }
+    if (inTransaction) conn.Rollback();
+  }
+  EXPECT_EQ(PgScalar("select count(*) from " + schema + ".big"), "2");
+}
+
 TEST_F(UniPostgres, StreamsMoreRowsThanTheFetchSizeAndCounts) {
   conn.ExecSQL("create table " + schema + ".n as select g as id from generate_series(1, 1000) g");
   for (bool queryRecCount : {true, false}) {

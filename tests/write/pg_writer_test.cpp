@@ -153,8 +153,9 @@ TEST_F(PgWriterTest, ValuesTravelUnchangedAndNullStaysNull) {
   EXPECT_EQ(q("num_nulls(d, ts)", 5), "2");
 }
 
-// Values of a few megabytes, text and bytes, arrive byte for byte with either strategy, in an
-// inserting and an updating mode, between small rows; the bulk strategy writes such a row alone,
+// Values of a few megabytes, text and bytes, arrive byte for byte with either strategy, in
+// inserting modes (Replace inside a transaction of its own) and an updating one, between small
+// rows; the bulk strategy writes such a row alone,
 // as larger than a batch may hold, after settling the batch before it (which a refused row makes
 // it write again).
 TEST_F(PgWriterTest, LargeValuesArriveWholeWithEitherStrategy) {
@@ -167,7 +168,7 @@ TEST_F(PgWriterTest, LargeValuesArriveWholeWithEitherStrategy) {
   const std::string t = schema_ + ".large";
   SetBulkBatchLimits({5, 1u << 20});
   for (const char* strategy : {"one_by_one", "bulk"}) {
-    for (const char* mode : {"Append", "Upsert"}) {
+    for (const char* mode : {"Append", "Replace", "Upsert"}) {
       SCOPED_TRACE(std::string(strategy) + " " + mode);
       PgExec("drop table if exists " + t + "; create table " + t +
              " (id integer primary key, t text check (t <> 'refused'), b bytea)" +
