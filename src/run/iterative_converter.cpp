@@ -160,8 +160,11 @@ void TGridDataConverter::StartConvert() {
     if (deferring_) writer_->SetRowOutcomeHandler([this](const std::string* error) { return OnRowOutcome(error); });
     Log()->Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     if (status_->TotalRows > 0) reader_->GotoIndex(1);
-    // Rows are read ahead from here on, never past the row where the loop stops.
-    reader_->Start(IsTotalUnknown() ? -1 : status_->TotalRows);
+    // Rows are read ahead from here on, never past the row where the loop stops. SQLite
+    // connections are opened for one thread at a time: a writer into an SQLite database (which
+    // may be the source's own connection) leaves the reading on this thread.
+    if (!writerConnection_ || !writerConnection_->IsSQLite())
+      reader_->Start(IsTotalUnknown() ? -1 : status_->TotalRows);
     Log()->Debug("TGridDataConverter.StartConvert Done");
   } catch (const std::exception& e) {
     RecordFailure(e.what());
