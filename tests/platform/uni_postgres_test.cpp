@@ -172,6 +172,18 @@ TEST_F(UniPostgres, LargeParametersArriveWholeWhateverTheirType) {
     if (inTransaction) conn.Rollback();
   }
   EXPECT_EQ(PgScalar("select count(*) from " + schema + ".big"), "2");
+
+  // Where the session may not make the temporary table, the value goes with the statement.
+  conn.StartTransaction();
+  conn.ExecSQL("set transaction read only");
+  TUniQuery length(&conn);
+  length.SetSQL("select octet_length(:v::text)");
+  length.Prepare();
+  length.ParamByName("v").SetTextRef(text, ftMemo);
+  length.Open();
+  EXPECT_EQ(length.Fields(0).AsString(), std::to_string(text.size()));
+  length.Close();
+  conn.Rollback();
 }
 
 TEST_F(UniPostgres, StreamsMoreRowsThanTheFetchSizeAndCounts) {
