@@ -49,7 +49,14 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string_view TrimView(std::string_view s) {
+  size_t from = 0, to = s.size();
+  while (to > 0 && IsBlank(s[to - 1])) --to;
+  while (from < to && IsBlank(s[from])) ++from;
+  return s.substr(from, to - from);
+}
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 bool StartsText(std::string_view prefix, std::string_view s) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);

@@ -16,6 +16,8 @@ struct TextLess {
   bool operator()(std::string_view a, std::string_view b) const;
 };
 std::string Trim(std::string_view s);
+// Trim without a copy: the part of s between its leading and trailing blanks.
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 bool StartsText(std::string_view prefix, std::string_view s);  // without case

@@ -1,8 +1,10 @@
 #include "platform/uni_query.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <deque>
 
@@ -601,17 +603,46 @@ bool AppendCopyField(std::string& out, const TUniParam& p) {
     PgParamText(p, converted);
     text = converted;
   }
-  if (text.find('\0') != std::string_view::npos) return false;
-  size_t from = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const char* escaped = c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : nullptr;
-    if (!escaped) continue;
-    out.append(text.data() + from, i - from);
-    out += escaped;
-    from = i + 1;
+  // The letter after the backslash of each character COPY needs escaped; 1 for NUL.
+  static constexpr auto kEscape = [] {
+    std::array<char, 256> e{};
+    e['\\'] = '\\';
+    e['\n'] = 'n';
+    e['\r'] = 'r';
+    e['\t'] = 't';
+    e[0] = 1;
+    return e;
+  }();
+  const size_t start = out.size(), n = text.size();
+  const char* d = text.data();
+  size_t from = 0, i = 0;
+  for (;;) {
+    // Eight characters at a time while none of them is below 0x0E (NUL, tab, line breaks) or a
+    // backslash: most texts need no escape at all.
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    while (i + 8 <= n) {
+      uint64_t x;
+      std::memcpy(&x, d + i, 8);
+      const uint64_t y = x ^ (kOnes * '\\');
+      if ((((x - kOnes * 0x0E) & ~x) | ((y - kOnes) & ~y)) & kHighs) break;
+      i += 8;
+    }
+    const size_t end = std::min(n, i + 8);
+    for (; i < end; ++i) {
+      const char e = kEscape[static_cast<unsigned char>(d[i])];
+      if (!e) continue;
+      if (e == 1) {
+        out.resize(start);
+        return false;
+      }
+      out.append(d + from, i - from);
+      out += '\\';
+      out += e;
+      from = i + 1;
+    }
+    if (i >= n) break;
   }
-  out.append(text.data() + from, text.size() - from);
+  out.append(d + from, n - from);
   return true;
 }
 
@@ -1248,14 +1279,13 @@ void TUniCopyIn::Begin(const std::string& copySql) {
     ThrowPgResultError(r.get(), copySql);
   }
   active_ = true;
-  line_.clear();
   buffer_.clear();
+  buffer_.reserve(kCopyChunk + kCopyChunk / 4);
+  lineStart_ = 0;
 }
 
 void TUniCopyIn::AddLine() {
-  buffer_ += line_;
   buffer_ += '\n';
-  line_.clear();
   if (buffer_.size() >= kCopyChunk) Send();
 }
 
@@ -1267,6 +1297,7 @@ void TUniCopyIn::Send() {
     ThrowConnectionError(conn, sql_);
   }
   buffer_.clear();
+  lineStart_ = 0;
 }
 
 long long TUniCopyIn::End() {
@@ -1284,8 +1315,8 @@ long long TUniCopyIn::End() {
 }
 
 void TUniCopyIn::Cancel() {
-  line_.clear();
   buffer_.clear();
+  lineStart_ = 0;
   if (!active_) return;
   active_ = false;
   if (!connection_ || !connection_->Connected()) return;

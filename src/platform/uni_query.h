@@ -288,9 +288,15 @@ public:
   // Raises EDatabaseError when the server refuses the COPY statement.
   void Begin(const std::string& copySql);
   bool Active() const { return active_; }
-  // The line being built; AddLine sends it (a line break is added) when enough has gathered.
-  std::string& Line() { return line_; }
+  // A line is appended straight to the text waiting to be sent: BeginLine gives that text to
+  // append the line's fields to; AddLine ends the line (a line break is added) and sends when
+  // enough has gathered; DropLine takes back what was appended since BeginLine.
+  std::string& BeginLine() {
+    lineStart_ = buffer_.size();
+    return buffer_;
+  }
   void AddLine();
+  void DropLine() { buffer_.resize(lineStart_); }
   // Ends the data; returns the rows stored or raises the server's error (nothing stored then).
   long long End();
   void Cancel();
@@ -300,8 +306,8 @@ private:
 
   TUniConnection* connection_;
   std::string sql_;
-  std::string line_;
   std::string buffer_;
+  size_t lineStart_ = 0;
   bool active_ = false;
 };
 

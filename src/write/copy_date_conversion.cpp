@@ -1,5 +1,6 @@
 #include "write/copy_date_conversion.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/civil_date.h"
@@ -20,10 +21,10 @@ bool TemplateBetween(const std::string& text, const std::string& prefix, const s
   return tmpl.find('\'') == std::string::npos;
 }
 
-void AppendDigits(std::string& out, int value, int width) {
-  char buf[8];
-  for (int i = width - 1; i >= 0; --i, value /= 10) buf[i] = static_cast<char>('0' + value % 10);
-  out.append(buf, static_cast<size_t>(width));
+// Writes value in width digits at p; returns the end.
+char* PutDigits(char* p, int value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) p[i] = static_cast<char>('0' + value % 10);
+  return p + width;
 }
 
 }  // namespace
@@ -192,23 +193,26 @@ bool TCopyDateConversion::Append(std::string_view s, std::string& out) const {
     if (pm && hour < 12) hour += 12;
     else if (!pm && hour == 12) hour = 0;
   }
-  AppendDigits(out, year, 4);
-  out += '-';
-  AppendDigits(out, month, 2);
-  out += '-';
-  AppendDigits(out, day, 2);
-  if (target_ == TTarget::Date) return true;
-  out += ' ';
-  AppendDigits(out, hour, 2);
-  out += ':';
-  AppendDigits(out, minute, 2);
-  out += ':';
-  AppendDigits(out, second, 2);
-  if (micro) {
-    out += '.';
-    AppendDigits(out, micro, 6);
+  char text[32];
+  char* w = PutDigits(text, year, 4);
+  *w++ = '-';
+  w = PutDigits(w, month, 2);
+  *w++ = '-';
+  w = PutDigits(w, day, 2);
+  if (target_ != TTarget::Date) {
+    *w++ = ' ';
+    w = PutDigits(w, hour, 2);
+    *w++ = ':';
+    w = PutDigits(w, minute, 2);
+    *w++ = ':';
+    w = PutDigits(w, second, 2);
+    if (micro) {
+      *w++ = '.';
+      w = PutDigits(w, micro, 6);
+    }
+    if (target_ == TTarget::TimestampTz) w = std::copy_n("+00", 3, w);
   }
-  if (target_ == TTarget::TimestampTz) out += "+00";
+  out.append(text, static_cast<size_t>(w - text));
   return true;
 }
 

@@ -132,11 +132,11 @@ void TOneByOneExecutor::Prepare() {
 }
 
 std::string TOneByOneExecutor::NumberText(int columnIndex, const std::string& value) {
-  std::string text = Trim(value);
+  std::string_view text = TrimView(value);
   const size_t open = text.find('(');
-  if (open != std::string::npos) {
+  if (open != std::string_view::npos) {
     const size_t close = text.find(')', open + 1);
-    text = text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    text = text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
   }
   // The number is bound as its exact text, which the server reads with a decimal point. The
   // parameter form of the parser carries the user's decimal separator instead (and leaves a
@@ -172,7 +172,7 @@ void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const s
     case ftCurrency:
     case ftBCD:
     case ftLargeint: {
-      if (IsEmptyNumberText(Trim(value))) {
+      if (IsEmptyNumberText(TrimView(value))) {
         param.SetNull(k);
         return;
       }
@@ -198,7 +198,8 @@ void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const s
   }
   if (IsDateTimeFieldKind(k) || creator_->IsDateColumn(i)) {
     const std::string t = Trim(value);
-    dateTrace_ += creator_->TargetColumns()[i] + "=>\"" + t + "\"    ";
+    // Only the first rows of a run log their dates on failure (see ExecuteRow).
+    if (bindRow_ <= kDateTraceRows) dateTrace_.append(creator_->TargetColumns()[i]).append("=>\"").append(t).append("\"    ");
     if (TSqlCreator::IsNullDate(t)) {
       param.SetNull(IsDateTimeFieldKind(k) ? k : ftDateTime);
       return;
@@ -210,7 +211,7 @@ void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const s
 }
 
 void TOneByOneExecutor::SetValue(int rowIndex, int columnIndex, const std::string& value, bool isNull) {
-  (void)rowIndex;
+  bindRow_ = rowIndex;
   if (columnIndex < 0 || columnIndex >= static_cast<int>(params_.size()))
     throw EPelmoraError("TOneByOneExecutor.SetValue column index " + std::to_string(columnIndex) +
                         " out of range");
@@ -254,7 +255,7 @@ void TOneByOneExecutor::ExecuteRow(int rowIndex) {
       query_->Connection()->StartTransaction();
     }
   } catch (const std::exception& e) {
-    if (rowIndex <= 20 && !dateTrace_.empty())
+    if (rowIndex <= kDateTraceRows && !dateTrace_.empty())
       TLog::GetLogger()->Error("In TUniDBWriter.Write, All Date: " + dateTrace_);
     dateTrace_.clear();
     RaiseWithStatement(query_->SQL(), e);
@@ -309,6 +310,8 @@ void TBulkExecutor::Prepare() {
   batchValues_.Clear();
   batchBytes_ = 0;
   batchOpen_ = unitOpen_ = ended_ = false;
+  limits_ = BulkBatchLimits();
+  columns_ = creator_->ColumnCount();
   static const std::string kNoValue;
   current_.assign(creator_->ColumnCount(), &kNoValue);
   currentNulls_.assign(creator_->ColumnCount(), 0);
@@ -496,9 +499,25 @@ void TBulkExecutor::OpenBatch() {
   batchOpen_ = true;
 }
 
+bool TBulkExecutor::EncodeCopyLine(std::string& out, bool& dateRead) const {
+  dateRead = true;
+  for (int i = 0; i < columns_; ++i) {
+    if (i > 0) out += '\t';
+    TUniParam* param = rowByRow_.Param(i);
+    if (!param) return false;
+    if (!clientDates_.empty() && clientDates_[i] && !param->IsNull()) {
+      dateRead = param->ValueKind() == TUniParam::Kind::Text && clientDates_[i]->Append(param->TextValue(), out);
+      if (!dateRead) return false;
+    } else if (!AppendCopyField(out, *param)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void TBulkExecutor::ExecuteRow(int rowIndex) {
   if (ended_) return;
-  const TBulkBatchLimits limits = BulkBatchLimits();
+  const TBulkBatchLimits& limits = limits_;
   try {
     if (currentBytes_ > limits.Bytes) {
       // A row this large would make the batch hold it several times over: it goes alone.
@@ -507,22 +526,12 @@ void TBulkExecutor::ExecuteRow(int rowIndex) {
     }
     if (!batchOpen_) OpenBatch();
     if (useCopy_) {
-      std::string& line = copy_->Line();
-      line.clear();
-      bool encodable = true, dateRead = true;
-      for (int i = 0; i < creator_->ColumnCount() && encodable && dateRead; ++i) {
-        if (i > 0) line += '\t';
-        TUniParam* param = rowByRow_.Param(i);
-        if (!clientDates_.empty() && clientDates_[i] && param && !param->IsNull())
-          dateRead = param->ValueKind() == TUniParam::Kind::Text && clientDates_[i]->Append(param->TextValue(), line);
-        else
-          encodable = param && AppendCopyField(line, *param);
-      }
+      bool dateRead = true;
       ++rowsSeen_;
-      if (!encodable || !dateRead) {
+      if (!EncodeCopyLine(copy_->BeginLine(), dateRead)) {
         // A text holding a NUL: the row statement makes the server refuse it with its own words.
         // A date the client cannot read with certainty: the server's call reads it.
-        line.clear();
+        copy_->DropLine();
         FlushThenAlone(rowIndex);
         if (!dateRead) DateFallback();
         return;

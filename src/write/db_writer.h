@@ -111,8 +111,17 @@ private:
   std::vector<TUniParam*> params_;
   std::vector<TFieldType> kinds_;
   int rowIndex_ = 0;
+  int bindRow_ = 0;  // the row whose values are being bound
+  static constexpr int kDateTraceRows = 20;
   std::string dateTrace_;
   std::unique_ptr<TDBHelper> helper_;
+};
+
+// Rows and bytes of source values that make one batch of the bulk strategy. A row larger than
+// the byte limit goes alone, through the row-by-row statement, so that no batch holds more.
+struct TBulkBatchLimits {
+  int Rows = 20000;
+  size_t Bytes = 8u << 20;
 };
 
 // Batches: rows are bound exactly as row by row, then sent many at a time, each batch in a
@@ -155,6 +164,9 @@ private:
   // call cannot be read there with certainty.
   bool PrepareClientDates();
   bool ReadColumnTypes(std::map<std::string, std::string>& types);
+  // The row's COPY line appended to out; false for a row COPY cannot carry (dateRead: false when
+  // that is a date the client cannot read).
+  bool EncodeCopyLine(std::string& out, bool& dateRead) const;
   // A row whose date went alone to the server; many of them switch the write to the stage.
   void DateFallback();
   void DropStage();
@@ -189,6 +201,8 @@ private:
   std::vector<char> currentNulls_;
   size_t currentBytes_ = 0;
   size_t batchBytes_ = 0;
+  TBulkBatchLimits limits_;  // read once per write
+  int columns_ = 0;
   bool useCopy_ = false;
   bool batchOpen_ = false;
   bool unitOpen_ = false;
@@ -200,12 +214,6 @@ private:
   long long clientDateFallbacks_ = 0, rowsSeen_ = 0;
 };
 
-// Rows and bytes of source values that make one batch of the bulk strategy. A row larger than
-// the byte limit goes alone, through the row-by-row statement, so that no batch holds more.
-struct TBulkBatchLimits {
-  int Rows = 20000;
-  size_t Bytes = 8u << 20;
-};
 // config.ini [DBImport] "BulkBatchRows" and "BulkBatchBytes" over the defaults, unless set here.
 TBulkBatchLimits BulkBatchLimits();
 void SetBulkBatchLimits(const TBulkBatchLimits& limits);

@@ -1,5 +1,6 @@
 #include "write/sql_creator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 
@@ -83,11 +84,11 @@ std::string InsideParentheses(const std::string& s) {
 
 bool ReadBooleanText(const std::string& text, bool& result) {
   const std::string t = LowerCase(Trim(text));
-  static const char* const kTrue[] = {"true", "t", "yes", "y", "on", "1", "是"};
-  static const char* const kFalse[] = {"false", "f", "no", "n", "off", "0", "否"};
-  for (const char* s : kTrue)
+  static constexpr std::string_view kTrue[] = {"true", "t", "yes", "y", "on", "1", "是"};
+  static constexpr std::string_view kFalse[] = {"false", "f", "no", "n", "off", "0", "否"};
+  for (std::string_view s : kTrue)
     if (t == s) return result = true, true;
-  for (const char* s : kFalse)
+  for (std::string_view s : kFalse)
     if (t == s) return result = false, true;
   // Any other integer: non-zero is true.
   static const std::regex intRe(R"(^[+-]?\d+$)");
@@ -325,7 +326,7 @@ bool TSqlCreator::IsNullIf(int columnIndex, const std::string& value) const {
 }
 
 bool TSqlCreator::IsNullDate(const std::string& value) {
-  static const char* const kNullDates[] = {"",
+  static constexpr std::string_view kNullDates[] = {"",
                                            "-",
                                            "--",
                                            "null",
@@ -336,12 +337,12 @@ bool TSqlCreator::IsNullDate(const std::string& value) {
                                            "0000-00-00 00:00:00.0",
                                            "00-00-0000",
                                            "0/0/0 0:0:0.0"};
-  for (const char* s : kNullDates)
+  for (std::string_view s : kNullDates)
     if (value == s) return true;
   return SameText(value, "N/A");
 }
 
-std::string TSqlCreator::ParseNumber(int columnIndex, const std::string& value, const std::string& target) {
+std::string TSqlCreator::ParseNumber(int columnIndex, std::string_view value, std::string_view target) {
   if (columnIndex < 0) throw EPelmoraError("TSqlCreator.ParseNumber: column index out of range.");
   if (static_cast<size_t>(columnIndex) >= NumberFormats.size())
     NumberFormats.resize(columnIndex + 1, nfUndefined);
@@ -351,12 +352,24 @@ std::string TSqlCreator::ParseNumber(int columnIndex, const std::string& value, 
     TLog::GetLogger()->Debug("In TSqlCreator.ParseNumber, " + ColumnName(columnIndex) + " => " +
                              NumberFormatName(format));
   }
+  // A literal of the plain form only loses thousands commas, enclosing quotes and blanks: a text
+  // with none of them is its own result (the common case, taken without the parser's copies).
+  if (format == nfNormal && target == "SQL" && !value.empty() && static_cast<unsigned char>(value.front()) > ' ' &&
+      static_cast<unsigned char>(value.back()) > ' ' &&
+      std::none_of(value.begin(), value.end(), [](char c) { return c == ',' || c == '\'' || c == '"'; }))
+    return std::string(value);
   return numberParser_->ConvertNumber(value, format, target);
 }
 
 std::string TSqlCreator::ConvertDate(int columnIndex, const std::string& value) {
   auto* parser = tableStruct_ ? tableStruct_->GetDateFormatParser() : nullptr;
-  return parser ? parser->PrepareValue(value, DateFormatOf(columnIndex)) : value;
+  if (!parser) return value;
+  // Asked for every date written: the column's setting is looked up without copying it.
+  const auto& cols = TargetColumns();
+  const int at = columnIndex >= 0 && columnIndex < static_cast<int>(cols.size())
+                     ? tableStruct_->DateFormats.IndexOfName(cols[columnIndex])
+                     : -1;
+  return parser->PrepareValue(value, at < 0 ? std::string_view() : std::string_view(tableStruct_->DateFormats.Items()[at].second));
 }
 
 std::string TSqlCreator::SubstituteValue(const std::string& statement, int columnIndex, const std::string& value,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parse/number_format.h"
@@ -60,7 +61,7 @@ public:
   static bool IsNullDate(const std::string& value);
   // target "DB" for parameters, "SQL" for literals. The first value of a column fixes its number
   // format for the rest of the run.
-  std::string ParseNumber(int columnIndex, const std::string& value, const std::string& target);
+  std::string ParseNumber(int columnIndex, std::string_view value, std::string_view target);
   std::string ConvertDate(int columnIndex, const std::string& value);
 
   // statement with the parameter of column columnIndex replaced by a literal of value (null for

@@ -186,6 +186,60 @@ TEST_F(UniPostgres, LargeParametersArriveWholeWhateverTheirType) {
   conn.Rollback();
 }
 
+TEST_F(UniPostgres, CopyInStoresEveryTextExactly) {
+  // Characters COPY escapes at every position around its eight-character steps, texts longer than
+  // one send, other bytes as they are; a NULL stays NULL and a NUL text is refused unsent.
+  std::vector<std::string> texts = {"", "plain", "tab\there", "\\", "end\\", "a\r\nb", "\n", "ünïcödé \t €",
+                                    std::string(70000, 'x') + "\t" + std::string(10, 'y')};
+  for (size_t at = 0; at < 20; ++at)
+    for (char c : {'\t', '\n', '\r', '\\', '\x0b', '\x01', '\x7f'}) {
+      std::string t(20, 'a');
+      t[at] = c;
+      texts.push_back(t);
+    }
+  PgExec("create table " + schema + ".c (id int, note text)");
+  TUniCopyIn copy(&conn);
+  copy.Begin("copy " + schema + ".c (id, note) from stdin");
+  TUniParam id("id"), note("note");
+  auto add = [&](int n, const TUniParam& value) {
+    std::string& line = copy.BeginLine();
+    id.SetAsInteger(n);
+    if (!AppendCopyField(line, id)) return false;
+    line += '\t';
+    const size_t before = line.size();
+    if (!AppendCopyField(line, value)) {
+      EXPECT_EQ(line.size(), before);  // the field added nothing
+      copy.DropLine();
+      return false;
+    }
+    copy.AddLine();
+    return true;
+  };
+  for (size_t i = 0; i < texts.size(); ++i) {
+    note.SetAsString(texts[i]);
+    ASSERT_TRUE(add(static_cast<int>(i), note));
+  }
+  note.SetAsString(std::string("ab\0cd", 5));
+  EXPECT_FALSE(add(-1, note));
+  note.Clear();
+  ASSERT_TRUE(add(-2, note));
+  EXPECT_EQ(copy.End(), static_cast<long long>(texts.size()) + 1);
+
+  TUniQuery q(&conn);
+  q.SetSQL("select id, note from " + schema + ".c order by id");
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(0).AsInteger(), -2);
+  EXPECT_TRUE(q.Fields(1).IsNull());
+  q.Next();
+  for (size_t i = 0; i < texts.size(); ++i, q.Next()) {
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsInteger(), static_cast<int>(i));
+    EXPECT_EQ(q.Fields(1).AsString(), texts[i]) << i;
+  }
+  EXPECT_TRUE(q.Eof());
+}
+
 TEST_F(UniPostgres, StreamsMoreRowsThanTheFetchSizeAndCounts) {
   conn.ExecSQL("create table " + schema + ".n as select g as id from generate_series(1, 1000) g");
   for (bool queryRecCount : {true, false}) {
