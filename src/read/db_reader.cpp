@@ -93,15 +93,13 @@ void AppendOffset(std::string& out, int offsetMinutes) {
 }  // namespace
 
 bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& out) {
-  if (field.IsNull()) {
-    out.clear();
-    return true;
-  }
+  // A NULL reads as the empty text in every branch, so only an empty text needs asking whether
+  // it is NULL: one engine call less per value.
   switch (field.DataType()) {
     case ftBytes:
     case ftVarBytes:
       out = HexText(field.AsBytes());
-      return false;
+      break;
     case ftDate:
     case ftTime:
     case ftDateTime:
@@ -111,7 +109,7 @@ bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& 
       // A stored text that is no date-time is delivered as it is, never dropped.
       if (!dateTimeAsText || !field.GetDateTime(v)) {
         field.AsStringTo(out);
-        return false;
+        break;
       }
       out.clear();
       const TFieldType kind = field.DataType();
@@ -137,8 +135,8 @@ bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& 
     }
     default:
       field.AsStringTo(out);
-      return false;
   }
+  return out.empty() && field.IsNull();
 }
 
 std::string FieldValueText(const TUniField& field, bool dateTimeAsText) {

@@ -47,12 +47,20 @@ protected:
     return reader;
   }
 
-  // Every row as texts, "<NULL>" for a NULL.
+  // Every row as texts, "<NULL>" for a NULL. The one-call form of reading loops must agree.
   static std::vector<std::vector<std::string>> ReadAll(TDataReader& reader) {
     std::vector<std::vector<std::string>> rows;
+    std::string text = "left over";
     for (; reader.HasData(); reader.Next()) {
       std::vector<std::string> row;
-      for (int i = 0; i < reader.GetFieldCount(); ++i) row.push_back(reader.IsNull(i) ? "<NULL>" : reader.GetValue(i));
+      for (int i = 0; i < reader.GetFieldCount(); ++i) {
+        row.push_back(reader.IsNull(i) ? "<NULL>" : reader.GetValue(i));
+        const bool isNull = reader.GetValueForFileTo(i, text);
+        EXPECT_EQ(isNull ? "<NULL>" : text, row.back()) << "row " << reader.GetRowIndex() << ", column " << i;
+        if (isNull) {
+          EXPECT_EQ(text, "");
+        }
+      }
       rows.push_back(row);
     }
     return rows;
