@@ -1,4 +1,6 @@
 // Program entry: the single application object runs and the process ends.
+#include <malloc.h>
+
 #include <exception>
 #include <iostream>
 
@@ -11,6 +13,10 @@
 
 int main(int argc, char** argv) {
   using namespace pelmora;
+  // Blocks of a megabyte and more are mapped and given back when freed. Left to itself, glibc
+  // raises that threshold after the first large value is freed and keeps the later ones resident
+  // long after their rows are written.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   TApp::SetCommandLine(argc, argv);
   // --help and --version answer before anything starts: no logon, no log.
   if (std::optional<int> code = RunInfoOption(TApp::Params(), std::cout)) return *code;
