@@ -78,6 +78,12 @@ int main(int argc, char** argv) {
   pg.Connect();
   pg.ExecSQL("drop schema if exists " + schema + " cascade");
   pg.ExecSQL("create schema " + schema);
+  // Whatever the outcome, nothing of the bench stays behind.
+  auto finish = [&](int code) {
+    pg.ExecSQL("drop schema if exists " + schema + " cascade");
+    std::filesystem::remove_all(dir);
+    return code;
+  };
 
   std::printf("value %ld MB, program %s\n", mb, exe.c_str());
   std::printf("%-6s %-12s %12s %12s %14s\n", "value", "strategy", "baseline MB", "peak MB", "copies held");
@@ -107,20 +113,18 @@ int main(int argc, char** argv) {
                            "postgres_database=" + Env("PELMORA_TEST_PGDATABASE"),
                            "postgres_username=" + Env("PELMORA_TEST_PGUSER"),
                            "postgres_password=" + Env("PELMORA_TEST_PGPASSWORD")});
-      if (kb[big] < 0) return 1;
+      if (kb[big] < 0) return finish(1);
       TUniQuery q(&pg);
       q.SetSQL("select octet_length(v) from " + schema + ".big");
       q.Open();
       const long expected = big ? bytes : 1;
       if (q.Eof() || q.Fields(0).AsLargeInt() != expected) {
         std::fprintf(stderr, "the value did not arrive whole (%s, %s)\n", blob ? "blob" : "text", strategy);
-        return 1;
+        return finish(1);
       }
     }
     std::printf("%-6s %-12s %12.1f %12.1f %14.2f\n", blob ? "blob" : "text", strategy, kb[0] / 1024.0,
                 kb[1] / 1024.0, (kb[1] - kb[0]) / 1024.0 / double(mb));
   }
-  pg.ExecSQL("drop schema if exists " + schema + " cascade");
-  std::filesystem::remove_all(dir);
-  return 0;
+  return finish(0);
 }
