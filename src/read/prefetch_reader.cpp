@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "platform/error.h"
 
@@ -150,12 +151,14 @@ bool TPrefetchDataReader::WaitForRoom() {
 }
 
 void TPrefetchDataReader::Publish(TPrefetchedRow& row) {
+  // The row is the consumer's from the moment it is published: nothing of it is read after.
+  const bool last = row.nextError_ != nullptr;
   bytesPublished_.store(bytesPublished_.load(std::memory_order_relaxed) + row.bytes_);
   const uint64_t published = published_.load(std::memory_order_relaxed) + 1;
   published_ = published;
   if (!consumerWaiting_) return;
   // Woken for a handful of rows, not for each one.
-  if (published - released_.load() >= std::min<uint64_t>(kWakeRows, maxRows_) || !HasRoom() || row.nextError_) {
+  if (published - released_.load() >= std::min<uint64_t>(kWakeRows, maxRows_) || !HasRoom() || last) {
     std::lock_guard<std::mutex> guard(lock_);
     rowsReady_.notify_one();
   }
@@ -235,9 +238,15 @@ bool TPrefetchDataReader::HasData() {
       mode_ = Mode::Direct;
       return has;
     }
-    mode_ = Mode::Running;
-    thread_ = std::thread([this] { Produce(); });
+    try {
+      thread_ = std::thread([this] { Produce(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the rows are read here, as they were read before threads.
+      mode_ = Mode::Direct;
+      return true;
+    }
     pthread_setname_np(thread_.native_handle(), "pelmora-read");
+    mode_ = Mode::Running;
   }
   if (Slot()) return true;
   if (pendingError_) std::rethrow_exception(std::exchange(pendingError_, nullptr));
