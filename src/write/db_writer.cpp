@@ -297,7 +297,9 @@ void TBulkExecutor::Prepare() {
   const std::string mode = LowerCase(creator_->GetTableStruct() ? creator_->GetTableStruct()->LoadType : "");
   stageName_.clear();
   stageInsertSql_.clear();
-  useCopy_ = mode != "update" && mode != "upsert";
+  stageCheckSql_.clear();
+  const bool keyed = mode == "update" || mode == "upsert";
+  useCopy_ = !keyed;
   clientDates_.clear();
   clientDateFallbacks_ = 0;
   rowsSeen_ = 0;
@@ -305,6 +307,8 @@ void TBulkExecutor::Prepare() {
     copySql_ = creator_->GetCopySql();
   else if (useCopy_)
     useCopy_ = PrepareStage();
+  else if (keyed && KeyedRowsAreIndependent())
+    useCopy_ = PrepareStage(mode);
   copy_ = std::make_unique<TUniCopyIn>(query_->Connection());
   batch_.clear();
   batchValues_.Clear();
@@ -319,8 +323,11 @@ void TBulkExecutor::Prepare() {
 
 namespace {
 // The declared type of every column of a table, without its modifier (varchar, numeric, ...).
+// A blank-padded character type is named bpchar: without a length, "character" means one
+// character, and longer values would never fit the staging table.
 constexpr const char* kColumnBaseTypesSql =
-    "select a.attname, format_type(a.atttypid, null) from pg_attribute a "
+    "select a.attname, case when a.atttypid = 'bpchar'::regtype then 'bpchar' "
+    "else format_type(a.atttypid, null) end from pg_attribute a "
     "where a.attrelid = :rel::regclass and a.attnum > 0 and not a.attisdropped";
 std::atomic<int> gStageCounter{0};
 }  // namespace
@@ -373,44 +380,112 @@ bool TBulkExecutor::PrepareClientDates() {
   return true;
 }
 
-bool TBulkExecutor::PrepareStage() {
-  // Values that pass through a conversion call of the statement (a date format) cannot go
-  // straight into the table: COPY fills a temporary table whose columns take each value as the
-  // row statement's parameter would (the column's type without its modifier, text where the call
-  // reads the value), and one insert moves the rows with the statement's own expressions.
+bool TBulkExecutor::KeyedRowsAreIndependent() {
+  // Update and Upsert rows with different keys touch different rows, so one statement over a
+  // batch ends each row as its own statement would, in whatever order the server takes them, as
+  // long as nothing else ties the rows together: no trigger (foreign keys included), rule or row
+  // security, and no unique index other than one on the key alone. A batch whose keys repeat is
+  // refused before it is written (see Flush).
   TUniConnection* connection = query_->Connection();
   TTableStruct* table = creator_->GetTableStruct();
+  try {
+    TUniQuery q(connection);
+    q.SetSQL(
+        "select c.relkind = 'r' and not c.relhasrules and not c.relrowsecurity "
+        "and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid) "
+        "and not exists (select 1 from pg_constraint k where k.conrelid = c.oid and k.contype = 'x') "
+        "and not exists (select 1 from pg_index i where i.indrelid = c.oid and i.indisunique and not "
+        "(i.indnatts = 1 and i.indexprs is null and i.indpred is null and i.indkey[0] = "
+        "(select a.attnum from pg_attribute a where a.attrelid = c.oid and a.attname = :key))) "
+        "from pg_class c where c.oid = :rel::regclass");
+    q.ParamByName("rel").SetAsString(creator_->Helper()->QualifiedName(table->Schema, table->Table));
+    q.ParamByName("key").SetAsString(creator_->TargetColumns()[KeyIndex()]);
+    q.Open();
+    const bool independent = !q.Eof() && q.Fields(0).AsString() == "True";
+    q.Close();
+    return independent;
+  } catch (const std::exception& e) {
+    if (IsConnectionError(e, connection)) RaiseLost(e);
+    return false;
+  }
+}
+
+int TBulkExecutor::KeyIndex() const {
+  // The statement builder refused the write when the key is not among the target columns.
+  const std::string& key = creator_->GetTableStruct()->UpdateKey;
+  const auto& columns = creator_->TargetColumns();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i] == key) return static_cast<int>(i);
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (SameText(columns[i], key)) return static_cast<int>(i);
+  return 0;
+}
+
+bool TBulkExecutor::PrepareStage(const std::string& mode) {
+  // Values that pass through a conversion call of the statement (a date format), and the rows of
+  // Update and Upsert, cannot go straight into the table: COPY fills a temporary table whose
+  // columns take each value as the row statement's parameter would (the column's type without its
+  // modifier, text where the call reads the value), and one statement moves the rows with the
+  // statement's own expressions.
+  TUniConnection* connection = query_->Connection();
+  TTableStruct* table = creator_->GetTableStruct();
+  TDBHelper* helper = creator_->Helper();
   std::map<std::string, std::string> types;
   if (!ReadColumnTypes(types)) return false;
-  std::vector<std::string> stageColumns, values;
+  std::vector<std::string> stageColumns, names, values;
   const auto& columns = creator_->TargetColumns();
   for (int i = 0; i < creator_->ColumnCount(); ++i) {
     const std::string name = "c" + std::to_string(i);
     const std::string param = ":" + creator_->GetParamName(i);
     const std::string& ref = creator_->ValueRefs[i];
+    names.push_back(name);
     if (ref == param) {
       auto it = types.find(columns[i]);
       if (it == types.end()) return false;
       stageColumns.push_back(name + " " + it->second);
-      values.push_back(name);
+      values.push_back("s." + name);
     } else {
       stageColumns.push_back(name + " text");
-      values.push_back(ReplaceAll(ref, param, name));
+      values.push_back(ReplaceAll(ref, param, "s." + name));
     }
   }
-  stageName_ = "pelmora_stage_" + std::to_string(++gStageCounter);
+  const std::string stage = "pelmora_stage_" + std::to_string(++gStageCounter);
+  const std::string target = helper->QualifiedName(table->Schema, table->Table);
   std::vector<std::string> quoted;
-  for (const auto& c : columns) quoted.push_back(creator_->Helper()->QuoteName(c));
-  stageInsertSql_ = "insert into " + creator_->Helper()->QualifiedName(table->Schema, table->Table) + " (" +
-                    JoinStrings(quoted, ",") + ") select " + JoinStrings(values, ",") + " from " + stageName_;
+  for (const auto& c : columns) quoted.push_back(helper->QuoteName(c));
+  const std::string insert = "insert into " + target + " (" + JoinStrings(quoted, ",") + ") select " +
+                             JoinStrings(values, ",") + " from " + stage + " s";
+  if (mode.empty()) {
+    stageInsertSql_ = insert;
+  } else {
+    // The rows of the target that the row statement's key condition finds, and the columns its
+    // SET writes: every other column (Update compares names without case, Upsert as written).
+    const int key = KeyIndex();
+    std::vector<std::string> sets;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const bool isKey = mode == "update" ? SameText(columns[i], columns[key]) : columns[i] == columns[key];
+      if (!isKey) sets.push_back(quoted[i] + "=" + values[i]);
+    }
+    const std::string update = "update " + target + " pelmora_t set " + JoinStrings(sets, ",") + " from " + stage +
+                               " s where pelmora_t." + quoted[key] + "=" + values[key];
+    // Upsert inserts the rows no key found, in their order, so that defaults such as serial
+    // numbers come as row by row.
+    stageInsertSql_ = mode == "update" ? update
+                                       : "with pelmora_u as (" + update + " returning s.n) " + insert +
+                                             " where s.n not in (select n from pelmora_u) order by s.n";
+    stageCheckSql_ = "select 1 from " + stage + " s group by " + values[key] + " having count(*) > 1 limit 1";
+    stageColumns.push_back("n bigint generated always as identity");
+  }
   try {
-    connection->ExecSQL("create temporary table " + stageName_ + " (" + JoinStrings(stageColumns, ",") + ")");
+    connection->ExecSQL("create temporary table " + stage + " (" + JoinStrings(stageColumns, ",") + ")");
   } catch (const std::exception& e) {
     if (IsConnectionError(e, connection)) RaiseLost(e);
-    stageName_.clear();
+    stageInsertSql_.clear();
+    stageCheckSql_.clear();
     return false;
   }
-  copySql_ = "copy " + stageName_ + " from stdin";
+  stageName_ = stage;
+  copySql_ = "copy " + stage + " (" + JoinStrings(names, ",") + ") from stdin";
   return true;
 }
 
@@ -673,7 +748,14 @@ void TBulkExecutor::Flush() {
     if (useCopy_) {
       try {
         copy_->End();
-        if (!stageName_.empty()) query_->Connection()->ExecSQL(stageInsertSql_);
+        if (!stageCheckSql_.empty()) {
+          // Rows that share a key depend on each other's order: they go as statements.
+          TUniQuery check(query_->Connection());
+          check.SetSQL(stageCheckSql_);
+          check.Open();
+          failed = !check.Eof();
+        }
+        if (!failed && !stageName_.empty()) query_->Connection()->ExecSQL(stageInsertSql_);
       } catch (const EDatabaseError& e) {
         if (IsConnectionError(e, query_->Connection())) throw;
         failed = true;

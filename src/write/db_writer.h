@@ -144,6 +144,7 @@ public:
   void Abort() override;
   std::string Description() const override {
     return !useCopy_                ? "bulk (pipeline)"
+           : !stageCheckSql_.empty() ? "bulk (copy through a staging table, one statement a batch)"
            : !stageName_.empty()    ? "bulk (copy through a staging table)"
            : !clientDates_.empty() ? "bulk (copy, dates converted by the client)"
                                     : "bulk (copy)";
@@ -159,7 +160,11 @@ private:
   };
   // A temporary table for COPY when values need the statement's conversion calls; false when
   // the table's column types cannot be read (the rows then go as statements).
-  bool PrepareStage();
+  // mode "update" or "upsert": the rows of the batch update (and insert) the target in one
+  // statement; empty: they are inserted.
+  bool PrepareStage(const std::string& mode = "");
+  bool KeyedRowsAreIndependent();
+  int KeyIndex() const;
   // Date calls read on the client, so that COPY goes straight into the table; false when some
   // call cannot be read there with certainty.
   bool PrepareClientDates();
@@ -208,7 +213,7 @@ private:
   bool unitOpen_ = false;
   bool ended_ = false;  // the outcome handler ended the write
   std::string copySql_;
-  std::string stageName_, stageInsertSql_;
+  std::string stageName_, stageInsertSql_, stageCheckSql_;
   std::unique_ptr<TUniCopyIn> copy_;
   std::vector<std::unique_ptr<TCopyDateConversion>> clientDates_;  // by column; null: as bound
   long long clientDateFallbacks_ = 0, rowsSeen_ = 0;

@@ -80,7 +80,7 @@ protected:
     SetWriteStrategyOverride(strategy);
     const std::string t = schema_ + "." + target;
     PgExec("drop table if exists " + t + "; create table " + t +
-           " (id integer primary key, name varchar(8), qty integer, flag boolean, day " + dayType_ + ")" +
+           " (id integer primary key, name varchar(8), qty integer, flag boolean, day " + dayType_ + extraDdl_ + ")" +
            (startRows.empty() ? std::string() : "; insert into " + t + " values " + startRows));
     const std::string bad = DocumentsFolder() + "/Pelmora/" + LowerCase(source_) + "_bad.csv";
     std::filesystem::remove(bad);
@@ -112,7 +112,8 @@ protected:
     SetWriteStrategyOverride("");
 
     r.Table = PgScalar("select string_agg(id || ':' || coalesce(name, '-') || ':' || coalesce(qty::text, '-') || ':' || "
-                       "coalesce(flag::text, '-') || ':' || coalesce(day::text, '-'), ',' order by id) from " + t);
+                       "coalesce(flag::text, '-') || ':' || coalesce(day::text, '-')" + extraDump_ + ", ',' order by id) from " + t);
+    if (!extraCheck_.empty()) r.Table += "|" + PgScalar(extraCheck_);
     if (std::filesystem::exists(bad)) r.BadFile = test::ReadFileText(bad);
     std::filesystem::remove(bad);
     r.Converted = executor.Converter().Status().ConvertedRows;
@@ -173,6 +174,8 @@ protected:
   TRunResult last_, lastBulk_;
   bool withDates_ = true;
   std::string dayType_ = "date", dayFormat_ = "yyyy-mm-dd";
+  // More of the target table: columns, what the dump shows of them, a query whose answer must match.
+  std::string extraDdl_, extraDump_, extraCheck_;
 };
 std::string WriteStrategyTest::schema_;
 
@@ -261,6 +264,49 @@ TEST_F(WriteStrategyTest, DatesConvertedByTheClientEndAsTheServerReadsThem) {
   ExpectSameRun("client_dates_lenient", "Append", 100);
   EXPECT_EQ(last_.Errors, 1);
   EXPECT_NE(lastBulk_.Paths.find("the rest goes through a staging table"), std::string::npos) << lastBulk_.Paths;
+}
+
+TEST_F(WriteStrategyTest, KeyedBatchesInOneStatementEndAsRowByRow) {
+  // Update and Upsert write a batch with one statement when rows cannot affect each other; new
+  // rows of Upsert take serial numbers in row order, keys repeated within a batch and failing rows
+  // send the batch as statements.
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 23; ++i) rows.push_back(std::to_string(i * 3 % 24 + 1) + ",n" + std::to_string(i) + "," +
+                                               std::to_string(i) + ",1,2024-03-0" + std::to_string(i % 9 + 1));
+  rows[7] = "19,dup,8,1,2024-03-01";  // the key of row 6 again, within its batch of five
+  rows[12] = "12,x,y,1,2024-03-01";  // not a number
+  rows[20] = "40,toolongname,1,1,2024-03-01";
+  MakeSource(rows);
+  extraDdl_ = ", seq serial";
+  extraDump_ = " || ':' || seq";
+  const std::string start = "(4, 'o4', 0, null), (7, 'o7', 0, null), (10, 'o10', 0, null), (22, 'o22', 0, null)";
+  for (const char* mode : {"Update", "Upsert"}) {
+    SCOPED_TRACE(mode);
+    ExpectSameRun("keyed", mode, 100, start);
+    EXPECT_GT(last_.Errors, 0);
+    EXPECT_NE(lastBulk_.Paths.find("one statement a batch"), std::string::npos) << lastBulk_.Paths;
+  }
+  // What ties rows together sends them as statements: here a statement trigger that counts the
+  // statements, and a unique column besides the key.
+  extraCheck_ = "select count(*) from " + schema_ + ".statements";
+  PgExec("create table " + schema_ + ".statements (at timestamptz default now());"
+         "create function " + schema_ + ".count_statement() returns trigger language plpgsql as $$ begin "
+         "insert into " + schema_ + ".statements default values; return null; end $$");
+  for (const char* mode : {"Update", "Upsert"}) {
+    SCOPED_TRACE(mode);
+    extraDdl_ = ", seq serial";
+    PgExec("drop table if exists " + schema_ + ".keyed_trigger");
+    // The trigger is made by the start rows' statement, after the run has created the table.
+    ExpectSameRun("keyed_trigger", mode, 100,
+                  start + "; create trigger t after update or insert on " + schema_ +
+                      ".keyed_trigger for each statement execute function " + schema_ + ".count_statement(); delete from " +
+                      schema_ + ".statements");
+    EXPECT_NE(lastBulk_.Paths.find("bulk (pipeline)"), std::string::npos) << lastBulk_.Paths;
+    extraDdl_ = ", seq serial, unique (name)";
+    ExpectSameRun("keyed_unique", mode, 100, start);
+    EXPECT_NE(lastBulk_.Paths.find("bulk (pipeline)"), std::string::npos) << lastBulk_.Paths;
+  }
+  extraDdl_ = extraDump_ = extraCheck_ = "";
 }
 
 TEST_F(WriteStrategyTest, TheErrorLimitStopsAtTheSameRowInsideABatch) {
