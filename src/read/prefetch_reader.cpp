@@ -11,11 +11,15 @@
 namespace pelmora {
 
 namespace {
-// The consumer is woken when this many rows wait (or the ring is full, or the thread ends); a
-// consumer that waits longer than the timeout takes what is there.
+// Rows change hands in runs: the thread hands over rows it read this many at a time (at once to
+// a consumer that waits), and the consumer gives back the rows it is done with the same way, so
+// the two threads do not touch each other's counters for every row.
+constexpr uint64_t kHandOverRows = 16;
+// A waiting consumer is woken when this many rows wait (or the ring is full, or the thread ends);
+// one that waits longer than its timeout takes what is there. Missed wake-ups only cost a timeout.
 constexpr uint64_t kWakeRows = 32;
 constexpr auto kConsumerWait = std::chrono::milliseconds(20);
-constexpr auto kProducerWait = std::chrono::milliseconds(100);
+constexpr auto kProducerWait = std::chrono::milliseconds(20);
 }  // namespace
 
 void TPrefetchedRow::CheckColumn(int index) const {
@@ -73,6 +77,10 @@ void TPrefetchDataReader::Reset() {
   finalError_ = nullptr;
   tail_ = 0;
   seenPublished_ = 0;
+  shownReleased_ = 0;
+  bytesTail_ = 0;
+  filled_ = 0;
+  bytesFilled_ = 0;
   pendingError_ = nullptr;
   directValid_ = false;
 }
@@ -87,7 +95,7 @@ void TPrefetchDataReader::Produce() {
       // The steps the consumer's loop would take: HasData, its row limit, the values, Next.
       if (!inner_->HasData()) break;
       if (lastRow_ >= 0 && inner_->GetRowIndex() > lastRow_) break;
-      TPrefetchedRow& row = slots_[published_.load(std::memory_order_relaxed) % slots_.size()];
+      TPrefetchedRow& row = slots_[filled_ % slots_.size()];
       Fill(row, fieldCount_);
       bool nextFailed = false;
       try {
@@ -96,12 +104,17 @@ void TPrefetchDataReader::Produce() {
         row.nextError_ = std::current_exception();
         nextFailed = true;
       }
-      Publish(row);
+      ++filled_;
+      bytesFilled_ += row.bytes_;
       if (nextFailed) break;
+      if (filled_ - published_.load(std::memory_order_relaxed) >= kHandOverRows ||
+          consumerWaiting_.load(std::memory_order_relaxed))
+        Publish(false);
     }
   } catch (...) {
     finalError_ = std::current_exception();
   }
+  Publish(false);
   {
     std::lock_guard<std::mutex> guard(lock_);
     done_ = true;
@@ -132,8 +145,8 @@ void TPrefetchDataReader::Fill(TPrefetchedRow& row, int fieldCount) {
 }
 
 bool TPrefetchDataReader::HasRoom() const {
-  const uint64_t queued = published_.load(std::memory_order_relaxed) - released_.load();
-  const uint64_t bytes = bytesPublished_.load(std::memory_order_relaxed) - bytesReleased_.load();
+  const uint64_t queued = filled_ - released_.load();
+  const uint64_t bytes = bytesFilled_ - bytesReleased_.load();
   return queued < static_cast<uint64_t>(maxRows_) && (queued == 0 || bytes < maxBytes_);
 }
 
@@ -141,6 +154,8 @@ bool TPrefetchDataReader::WaitForRoom() {
   for (;;) {
     if (halt_) return false;
     if (HasRoom()) return true;
+    // The consumer must have every row read before the thread waits for it to take them.
+    Publish(true);
     producerWaiting_ = true;
     {
       std::unique_lock<std::mutex> guard(lock_);
@@ -150,15 +165,14 @@ bool TPrefetchDataReader::WaitForRoom() {
   }
 }
 
-void TPrefetchDataReader::Publish(TPrefetchedRow& row) {
-  // The row is the consumer's from the moment it is published: nothing of it is read after.
-  const bool last = row.nextError_ != nullptr;
-  bytesPublished_.store(bytesPublished_.load(std::memory_order_relaxed) + row.bytes_);
-  const uint64_t published = published_.load(std::memory_order_relaxed) + 1;
-  published_ = published;
+void TPrefetchDataReader::Publish(bool wake) {
+  // A row is the consumer's from the moment it is published: the thread never reads it again.
+  if (published_.load(std::memory_order_relaxed) != filled_) {
+    bytesPublished_.store(bytesFilled_, std::memory_order_release);
+    published_ = filled_;
+  }
   if (!consumerWaiting_) return;
-  // Woken for a handful of rows, not for each one.
-  if (published - released_.load() >= std::min<uint64_t>(kWakeRows, maxRows_) || !HasRoom() || last) {
+  if (wake || filled_ - released_.load() >= std::min<uint64_t>(kWakeRows, maxRows_)) {
     std::lock_guard<std::mutex> guard(lock_);
     rowsReady_.notify_one();
   }
@@ -173,6 +187,8 @@ TPrefetchedRow* TPrefetchDataReader::Slot() {
   seenPublished_ = published_;
   if (tail_ < seenPublished_) return &slots_[tail_ % slots_.size()];
   if (!done_) {
+    // The thread may be waiting for the room the rows taken so far made.
+    ShowReleased();
     consumerWaiting_ = true;
     {
       std::unique_lock<std::mutex> guard(lock_);
@@ -197,18 +213,25 @@ void TPrefetchDataReader::Release(TPrefetchedRow& row) {
     for (std::string& value : row.Values)
       if (value.capacity() > kKeptCapacity) std::string().swap(value);
   ++tail_;
-  bytesReleased_.store(bytesReleased_.load(std::memory_order_relaxed) + row.bytes_);
-  released_ = tail_;
-  if (producerWaiting_) {
-    // Woken when the ring has drained to half, so that it refills in runs rather than row by row.
-    const uint64_t queued = published_ - tail_;
-    const uint64_t bytes = bytesPublished_ - bytesReleased_.load(std::memory_order_relaxed);
-    if (queued <= static_cast<uint64_t>(maxRows_) / 2 && (queued == 0 || bytes <= maxBytes_ / 2)) {
-      std::lock_guard<std::mutex> guard(lock_);
-      roomMade_.notify_one();
-    }
-  }
+  bytesTail_ += row.bytes_;
+  if (tail_ - shownReleased_ >= kHandOverRows || producerWaiting_.load(std::memory_order_relaxed)) ShowReleased();
   if (nextError) std::rethrow_exception(nextError);
+}
+
+void TPrefetchDataReader::ShowReleased() {
+  if (shownReleased_ != tail_) {
+    bytesReleased_.store(bytesTail_, std::memory_order_release);
+    released_ = tail_;
+    shownReleased_ = tail_;
+  }
+  if (!producerWaiting_) return;
+  // Woken when the ring has drained to half, so that it refills in runs rather than row by row.
+  const uint64_t queued = published_ - tail_;
+  const uint64_t bytes = bytesPublished_ - bytesTail_;
+  if (queued <= static_cast<uint64_t>(maxRows_) / 2 && (queued == 0 || bytes <= maxBytes_ / 2)) {
+    std::lock_guard<std::mutex> guard(lock_);
+    roomMade_.notify_one();
+  }
 }
 
 TPrefetchedRow& TPrefetchDataReader::CurrentRow() {

@@ -88,13 +88,16 @@ private:
   void Fill(TPrefetchedRow& row, int fieldCount);
   bool WaitForRoom();
   bool HasRoom() const;
-  void Publish(TPrefetchedRow& row);
+  // Hands the rows read so far to the consumer; wake: wake it if it waits, however few they are.
+  void Publish(bool wake);
   // The row read ahead at the reader's position; null when there is none (any more).
   TPrefetchedRow* Slot();
   // The row read ahead whose column index may be read (raising what reading it raised); null
   // when the inner reader is read directly.
   const TPrefetchedRow* ValueRow(int index);
   void Release(TPrefetchedRow& row);
+  // Lets the thread see the rows the consumer is done with.
+  void ShowReleased();
   void Join();
   void Reset();
 
@@ -113,14 +116,24 @@ private:
   std::thread thread_;
   std::mutex lock_;
   std::condition_variable roomMade_, rowsReady_;
-  std::atomic<uint64_t> published_{0}, released_{0};
-  std::atomic<uint64_t> bytesPublished_{0}, bytesReleased_{0};
-  std::atomic<bool> halt_{false}, done_{false};
+  // Each thread writes its counters on a cache line of their own, and the flags both read for
+  // every row sit on one that is seldom written: no line goes back and forth for every row.
+  alignas(64) std::atomic<uint64_t> published_{0};
+  std::atomic<uint64_t> bytesPublished_{0};
+  alignas(64) std::atomic<uint64_t> released_{0};
+  std::atomic<uint64_t> bytesReleased_{0};
+  alignas(64) std::atomic<bool> halt_{false};
+  std::atomic<bool> done_{false};
   std::atomic<bool> producerWaiting_{false}, consumerWaiting_{false};
   std::exception_ptr finalError_;  // what ended the thread (a failing HasData); set before done_
+  // The thread's side: rows (and their bytes) read into the ring, published or not yet.
+  alignas(64) uint64_t filled_ = 0;
+  uint64_t bytesFilled_ = 0;
   // Consumer side.
-  uint64_t tail_ = 0;  // the slot of the current row
+  alignas(64) uint64_t tail_ = 0;  // the slot of the current row
   uint64_t seenPublished_ = 0;
+  uint64_t shownReleased_ = 0;
+  uint64_t bytesTail_ = 0;  // bytes of the rows done with
   std::exception_ptr pendingError_;  // to be raised by the next HasData
   TPrefetchedRow direct_;            // the inner reader's current row read by CurrentRow
   bool directValid_ = false;
