@@ -383,15 +383,18 @@ bool TBulkExecutor::PrepareClientDates() {
 bool TBulkExecutor::KeyedRowsAreIndependent() {
   // Update and Upsert rows with different keys touch different rows, so one statement over a
   // batch ends each row as its own statement would, in whatever order the server takes them, as
-  // long as nothing else ties the rows together: no trigger (foreign keys included), rule or row
-  // security, and no unique index other than one on the key alone. A batch whose keys repeat is
-  // refused before it is written (see Flush).
+  // long as nothing else ties the rows together: no trigger (foreign keys included), rule, row
+  // security or inheriting table, and no unique index other than one on the key alone. Without
+  // the table's own privileges the row statement (which reads every column back) may be refused
+  // where the batch statement would not. A batch whose keys repeat is refused before it is
+  // written (see Flush).
   TUniConnection* connection = query_->Connection();
   TTableStruct* table = creator_->GetTableStruct();
   try {
     TUniQuery q(connection);
     q.SetSQL(
-        "select c.relkind = 'r' and not c.relhasrules and not c.relrowsecurity "
+        "select c.relkind = 'r' and not c.relhasrules and not c.relrowsecurity and not c.relhassubclass "
+        "and has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE') "
         "and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid) "
         "and not exists (select 1 from pg_constraint k where k.conrelid = c.oid and k.contype = 'x') "
         "and not exists (select 1 from pg_index i where i.indrelid = c.oid and i.indisunique and not "
