@@ -299,7 +299,7 @@ void TBulkExecutor::Prepare() {
   stageInsertSql_.clear();
   stageCheckSql_.clear();
   const bool keyed = mode == "update" || mode == "upsert";
-  useCopy_ = !keyed;
+  useCopy_ = !keyed && !RowsNeedStatementsOfTheirOwn();
   clientDates_.clear();
   clientDateFallbacks_ = 0;
   rowsSeen_ = 0;
@@ -378,6 +378,30 @@ bool TBulkExecutor::PrepareClientDates() {
   }
   clientDates_ = std::move(dates);
   return true;
+}
+
+bool TBulkExecutor::RowsNeedStatementsOfTheirOwn() {
+  // COPY, and an insert from the staging table, are one statement for a whole batch: a trigger
+  // of the user's then fires once a batch (or sees the batch's other rows), a foreign key into the
+  // table itself is checked when the batch is complete, and rules are not applied at all. Each
+  // row then goes as a statement of its own, as row by row.
+  TUniConnection* connection = query_->Connection();
+  TTableStruct* table = creator_->GetTableStruct();
+  try {
+    TUniQuery q(connection);
+    q.SetSQL(
+        "select c.relhasrules or exists (select 1 from pg_trigger g where g.tgrelid = c.oid and not g.tgisinternal) "
+        "or exists (select 1 from pg_constraint k where k.contype = 'f' and k.conrelid = c.oid and k.confrelid = c.oid) "
+        "from pg_class c where c.oid = :rel::regclass");
+    q.ParamByName("rel").SetAsString(creator_->Helper()->QualifiedName(table->Schema, table->Table));
+    q.Open();
+    const bool own = !q.Eof() && q.Fields(0).AsString() == "True";
+    q.Close();
+    return own;
+  } catch (const std::exception& e) {
+    if (IsConnectionError(e, connection)) RaiseLost(e);
+    return false;
+  }
 }
 
 bool TBulkExecutor::KeyedRowsAreIndependent() {

@@ -164,6 +164,9 @@ private:
   // statement; empty: they are inserted.
   bool PrepareStage(const std::string& mode = "");
   bool KeyedRowsAreIndependent();
+  // True when the table's triggers, rules or a foreign key into itself would see a batch written
+  // by one statement differently from rows written one statement each.
+  bool RowsNeedStatementsOfTheirOwn();
   int KeyIndex() const;
   // Date calls read on the client, so that COPY goes straight into the table; false when some
   // call cannot be read there with certainty.

@@ -287,14 +287,18 @@ TEST_F(WriteStrategyTest, KeyedBatchesInOneStatementEndAsRowByRow) {
     EXPECT_NE(lastBulk_.Paths.find("one statement a batch"), std::string::npos) << lastBulk_.Paths;
   }
   // What ties rows together sends them as statements: here a statement trigger that counts the
-  // statements, and a unique column besides the key.
+  // statements (COPY would fire it once a batch), and for Update and Upsert a unique column
+  // besides the key.
   extraCheck_ = "select count(*) from " + schema_ + ".statements";
   PgExec("create table " + schema_ + ".statements (at timestamptz default now());"
          "create function " + schema_ + ".count_statement() returns trigger language plpgsql as $$ begin "
          "insert into " + schema_ + ".statements default values; return null; end $$");
-  for (const char* mode : {"Update", "Upsert"}) {
+  for (std::string mode : {"Append", "Update", "Upsert"}) {
     SCOPED_TRACE(mode);
     extraDdl_ = ", seq serial";
+    // A batch written again takes new serial numbers for its inserted rows (a sequence does not
+    // roll back), so Append's are not compared.
+    extraDump_ = mode == "Append" ? "" : " || ':' || seq";
     PgExec("drop table if exists " + schema_ + ".keyed_trigger");
     // The trigger is made by the start rows' statement, after the run has created the table.
     ExpectSameRun("keyed_trigger", mode, 100,
@@ -302,6 +306,7 @@ TEST_F(WriteStrategyTest, KeyedBatchesInOneStatementEndAsRowByRow) {
                       ".keyed_trigger for each statement execute function " + schema_ + ".count_statement(); delete from " +
                       schema_ + ".statements");
     EXPECT_NE(lastBulk_.Paths.find("bulk (pipeline)"), std::string::npos) << lastBulk_.Paths;
+    if (mode == "Append") continue;
     extraDdl_ = ", seq serial, unique (name)";
     ExpectSameRun("keyed_unique", mode, 100, start);
     EXPECT_NE(lastBulk_.Paths.find("bulk (pipeline)"), std::string::npos) << lastBulk_.Paths;
