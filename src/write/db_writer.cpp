@@ -418,7 +418,8 @@ bool TBulkExecutor::KeyedRowsAreIndependent() {
     TUniQuery q(connection);
     q.SetSQL(
         "select c.relkind = 'r' and not c.relhasrules and not c.relrowsecurity and not c.relhassubclass "
-        "and has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE') "
+        "and has_table_privilege(c.oid, 'SELECT') and has_table_privilege(c.oid, 'INSERT') "
+        "and has_table_privilege(c.oid, 'UPDATE') "
         "and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid) "
         "and not exists (select 1 from pg_constraint k where k.conrelid = c.oid and k.contype = 'x') "
         "and not exists (select 1 from pg_index i where i.indrelid = c.oid and i.indisunique and not "
