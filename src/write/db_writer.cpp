@@ -1,5 +1,6 @@
 #include "write/db_writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -618,12 +619,19 @@ bool TBulkExecutor::EncodeCopyLine(std::string& out, bool& dateRead) const {
   return true;
 }
 
+namespace {
+// Rows of more source bytes than this go alone whatever the batch byte limit.
+constexpr size_t kAloneRowBytes = 1u << 20;
+}  // namespace
+
 void TBulkExecutor::ExecuteRow(int rowIndex) {
   if (ended_) return;
   const TBulkBatchLimits& limits = limits_;
   try {
-    if (currentBytes_ > limits.Bytes) {
-      // A row this large would make the batch hold it several times over: it goes alone.
+    if (currentBytes_ > std::min(limits.Bytes, kAloneRowBytes)) {
+      // A row this large would be held several times over on its way through a batch (its
+      // values kept for a replay, its COPY line, bytes as hex text, the client library's
+      // buffer): it goes alone, through the row statement, which sends large values as they are.
       FlushThenAlone(rowIndex);
       return;
     }

@@ -118,7 +118,8 @@ private:
 };
 
 // Rows and bytes of source values that make one batch of the bulk strategy. A row larger than
-// the byte limit goes alone, through the row-by-row statement, so that no batch holds more.
+// the byte limit (or than a megabyte) goes alone, through the row-by-row statement, so that no
+// batch holds more.
 struct TBulkBatchLimits {
   int Rows = 20000;
   size_t Bytes = 8u << 20;
