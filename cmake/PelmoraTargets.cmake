@@ -29,6 +29,7 @@ function(pelmora_test name)
   endif()
   set(target test_${name})
   add_executable(${target} ${srcs})
+  add_dependencies(pelmora_tests ${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} pelmora_testsupport GTest::gtest GTest::gmock)
   if(NOT ARG_QT)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)  # Qt test folders bring a main with a QApplication
