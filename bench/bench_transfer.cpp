@@ -3,7 +3,8 @@
 // own: Pelmora with the bulk strategy, Pelmora row by row (on N/50 rows), a plain libpq COPY of the
 // same rows read with the SQLite API, and pgloader when it is installed; then Update and Upsert with
 // both strategies (bulk on N/10 rows, row by row on N/100). Prints seconds, rows per second, time
-// ratios and peak memory.
+// ratios and peak memory. Each figure is the median of PELMORA_BENCH_REPEAT runs (default 3), each
+// started on a settled server (see Settle).
 //
 // The PostgreSQL server is taken from PELMORA_TEST_PG* (eval "$(bash scripts/pg_test_server.sh env)").
 #include <sqlite3.h>
@@ -17,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -297,17 +300,53 @@ int main(int argc, char** argv) {
     return q.Fields(0).AsLargeInt();
   };
 
-  std::printf("%lld rows x 7 columns, SQLite file -> PostgreSQL %s\n\n", rows, pg.ServerVersion().c_str());
-  reset();
-  const TMeasure copy = RunChild({self, "--copy", file, schema});
-  reset();
-  const TMeasure bulk = RunChild({self, "--run", "bulk", "Append", file, "t", schema});
+  // No run pays for the one before it: the autovacuum of rows just loaded or updated, or a
+  // checkpoint falling due, would otherwise land in the next run's time. (CHECKPOINT needs a
+  // privileged role; without it the run starts without one.)
+  auto settle = [&] {
+    pg.ExecSQL("vacuum analyze " + schema + ".t");
+    try {
+      pg.ExecSQL("checkpoint");
+    } catch (const std::exception&) {
+    }
+  };
+  const int repeats = std::max(1, std::atoi(Env("PELMORA_BENCH_REPEAT", "3").c_str()));
+  // The run of median time; the peak memory is the largest of all runs.
+  auto median = [&](const std::function<TMeasure()>& run) {
+    std::vector<TMeasure> runs;
+    for (int i = 0; i < repeats; ++i) runs.push_back(run());
+    long peak = 0;
+    for (const TMeasure& m : runs) {
+      if (!m.Ok) return m;
+      peak = std::max(peak, m.MaxRssKiB);
+    }
+    std::sort(runs.begin(), runs.end(), [](const TMeasure& a, const TMeasure& b) { return a.Seconds < b.Seconds; });
+    TMeasure m = runs[runs.size() / 2];
+    m.MaxRssKiB = peak;
+    return m;
+  };
+  auto append = [&](const std::vector<std::string>& args) {
+    return median([&] {
+      reset();
+      settle();
+      return RunChild(args);
+    });
+  };
+  auto update = [&](const std::vector<std::string>& args) {
+    return median([&] {
+      settle();
+      return RunChild(args);
+    });
+  };
+
+  std::printf("%lld rows x 7 columns, SQLite file -> PostgreSQL %s, median of %d runs\n\n", rows,
+              pg.ServerVersion().c_str(), repeats);
+  const TMeasure copy = append({self, "--copy", file, schema});
+  const TMeasure bulk = append({self, "--run", "bulk", "Append", file, "t", schema});
   const long long loaded = count();
-  reset();
-  const TMeasure oneByOne = RunChild({self, "--run", "one_by_one", "Append", file, "small", schema});
+  const TMeasure oneByOne = append({self, "--run", "one_by_one", "Append", file, "small", schema});
   std::optional<TMeasure> loader;
   if (HasProgram("pgloader")) {
-    reset();
     // Data only, into the existing table (the target schema's name given by a rename).
     const std::string target = "postgresql://" + Env("PELMORA_TEST_PGUSER") + ":" + Env("PELMORA_TEST_PGPASSWORD") +
                                "@" + Env("PELMORA_TEST_PGHOST") + ":" + Env("PELMORA_TEST_PGPORT", "5432") + "/" +
@@ -319,18 +358,23 @@ int main(int argc, char** argv) {
                  " INCLUDING ONLY TABLE NAMES LIKE 't'\n ALTER SCHEMA 'main' RENAME TO '%s'\n SET search_path TO '%s';\n",
                  file.c_str(), target.c_str(), schema.c_str(), schema.c_str());
     std::fclose(f);
-    loader = RunChild({"pgloader", "--quiet", commands}, true, rows);
-    if (count() != rows) loader->Ok = false;
+    loader = median([&] {
+      reset();
+      settle();
+      TMeasure m = RunChild({"pgloader", "--quiet", commands}, true, rows);
+      if (count() != rows) m.Ok = false;
+      return m;
+    });
     std::filesystem::remove(commands);
   }
 
   // Update and Upsert over the loaded rows.
   reset();
   RunChild({self, "--run", "bulk", "Append", file, "t", schema});
-  const TMeasure updBulk = RunChild({self, "--run", "bulk", "Update", file, "upd", schema});
-  const TMeasure updOne = RunChild({self, "--run", "one_by_one", "Update", file, "upd_small", schema});
-  const TMeasure upsBulk = RunChild({self, "--run", "bulk", "Upsert", file, "upd", schema});
-  const TMeasure upsOne = RunChild({self, "--run", "one_by_one", "Upsert", file, "upd_small", schema});
+  const TMeasure updBulk = update({self, "--run", "bulk", "Update", file, "upd", schema});
+  const TMeasure updOne = update({self, "--run", "one_by_one", "Update", file, "upd_small", schema});
+  const TMeasure upsBulk = update({self, "--run", "bulk", "Upsert", file, "upd", schema});
+  const TMeasure upsOne = update({self, "--run", "one_by_one", "Upsert", file, "upd_small", schema});
 
   const double copyPerRow = copy.Ok ? copy.Seconds / copy.Rows : 0;
   Print("plain libpq COPY", copy, 0, "");

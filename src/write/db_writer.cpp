@@ -785,6 +785,9 @@ void TBulkExecutor::Flush() {
       try {
         copy_->End();
         if (!stageCheckSql_.empty()) {
+          // The planner knows nothing of a table filled a moment ago: without its figures it may
+          // join the batch to the target by reading the whole target (several times slower).
+          query_->Connection()->ExecSQL("analyze " + stageName_);
           // Rows that share a key depend on each other's order: they go as statements.
           TUniQuery check(query_->Connection());
           check.SetSQL(stageCheckSql_);
