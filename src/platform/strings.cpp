@@ -197,6 +197,12 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+char* PutDigits(char* p, int value, int width) {
+  if (value < 0) value = 0;
+  for (int i = width - 1; i >= 0; --i, value /= 10) p[i] = static_cast<char>('0' + value % 10);
+  return p + width;
+}
+
 std::string HexText(std::string_view bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string text(bytes.size() * 2, '0');

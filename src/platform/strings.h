@@ -35,6 +35,8 @@ size_t PosText(std::string_view needle, std::string_view s);
 int HexDigitValue(char c);
 // The bytes as upper-case hexadecimal, two digits per byte, no separator.
 std::string HexText(std::string_view bytes);
+// Writes value (0 when negative) in width decimal digits, zero-padded, at p; returns the end.
+char* PutDigits(char* p, int value, int width);
 
 // Delimited-text form of a string list as session files write it: items joined with the
 // delimiter; an item with a space, a control character, the delimiter or a double quote is

@@ -280,19 +280,6 @@ void AddMinutes(TDateTimeValue& v, long long minutes) {
   v.Minute = static_cast<int>(rest % 60);
 }
 
-namespace {
-
-char* PutDigits(char* p, int value, int width) {
-  if (value < 0) value = 0;
-  for (int i = width - 1; i >= 0; --i) {
-    p[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  return p + width;
-}
-
-}  // namespace
-
 // Written by hand: this runs once per date value of a transfer, where snprintf showed in profiles.
 void FormatDateTimeTo(const TDateTimeValue& v, TFieldType kind, std::string& out) {
   char buf[40];

@@ -336,7 +336,7 @@ void TGridDataConverter::ConvertOneRecord() {
     // the row read, which is done with then.
     const size_t position = pending_.size();
     pending_.push_back({row.RowIndex, row.RowText});
-    pendingValues_.AddReferring(row.Values, row.Nulls, TPrefetchDataReader::kKeptCapacity);
+    pendingValues_.Add(row.Values, row.Nulls, TPrefetchDataReader::kKeptCapacity);
     writer_->WriteRow();
     if (pending_.size() > position) pendingValues_.Adopt(position, row.Values);
     return;

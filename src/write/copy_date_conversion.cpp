@@ -21,12 +21,6 @@ bool TemplateBetween(const std::string& text, const std::string& prefix, const s
   return tmpl.find('\'') == std::string::npos;
 }
 
-// Writes value in width digits at p; returns the end.
-char* PutDigits(char* p, int value, int width) {
-  for (int i = width - 1; i >= 0; --i, value /= 10) p[i] = static_cast<char>('0' + value % 10);
-  return p + width;
-}
-
 }  // namespace
 
 bool TCopyDateConversion::IsUtcZone(std::string_view zone) {

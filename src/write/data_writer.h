@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/class_registry.h"
@@ -29,39 +30,29 @@ public:
     data_.clear();
     large_.clear();
   }
-  // values: a row of std::string, or of pointers to the caller's values.
+  // values: a row of std::string, or of pointers to the caller's values. Values of largeFrom
+  // bytes or more are kept by reference, never copied: the caller keeps them unchanged until
+  // Adopt hands them over, or until Clear.
   template <class Values>
-  void Add(const Values& values, const std::vector<char>& nulls) {
+  void Add(const Values& values, const std::vector<char>& nulls, size_t largeFrom = SIZE_MAX) {
     starts_.push_back(lengths_.size());
     for (size_t i = 0; i < values.size(); ++i) {
-      const bool isNull = i < nulls.size() && nulls[i] != 0;
       const std::string& value = Text(values[i]);
-      lengths_.push_back(isNull ? kNull : static_cast<uint64_t>(value.size()));
-      if (!isNull) data_ += value;
-    }
-    offsets_.push_back(data_.size());
-  }
-  // Add, except that values of largeFrom bytes or more are kept by reference: the caller keeps
-  // them unchanged until Adopt hands them over, or until Clear. A large value is never copied.
-  void AddReferring(const std::vector<std::string>& values, const std::vector<char>& nulls, size_t largeFrom) {
-    starts_.push_back(lengths_.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-      const bool isNull = i < nulls.size() && nulls[i] != 0;
-      if (isNull) {
+      if (i < nulls.size() && nulls[i] != 0) {
         lengths_.push_back(kNull);
-      } else if (values[i].size() >= largeFrom) {
+      } else if (value.size() >= largeFrom) {
         lengths_.push_back(kLarge | large_.size());
-        large_.push_back({&values[i], {}});
+        large_.push_back({&value, {}});
       } else {
-        lengths_.push_back(values[i].size());
-        data_ += values[i];
+        lengths_.push_back(value.size());
+        data_ += value;
       }
     }
     offsets_.push_back(data_.size());
   }
-  // Row r (added by AddReferring from values) takes its large values over: moved out of values.
+  // Row r (added from values) takes its large values over: moved out of values.
   void Adopt(size_t r, std::vector<std::string>& values) {
-    const size_t first = starts_[r], last = r + 1 < starts_.size() ? starts_[r + 1] : lengths_.size();
+    const auto [first, last] = Range(r);
     for (size_t i = first; i < last; ++i) {
       if (lengths_[i] == kNull || !(lengths_[i] & kLarge)) continue;
       TLarge& large = large_[lengths_[i] & ~kLarge];
@@ -71,7 +62,7 @@ public:
   }
   // Row r's values written into values and nulls (resized to the row's width).
   void Get(size_t r, std::vector<std::string>& values, std::vector<char>& nulls) const {
-    const size_t first = starts_[r], last = r + 1 < starts_.size() ? starts_[r + 1] : lengths_.size();
+    const auto [first, last] = Range(r);
     size_t at = r == 0 ? 0 : offsets_[r - 1];
     values.resize(last - first);
     nulls.resize(last - first);
@@ -92,6 +83,10 @@ public:
     }
   }
 private:
+  // Row r's entries in lengths_: [first, last).
+  std::pair<size_t, size_t> Range(size_t r) const {
+    return {starts_[r], r + 1 < starts_.size() ? starts_[r + 1] : lengths_.size()};
+  }
   static const std::string& Text(const std::string& value) { return value; }
   static const std::string& Text(const std::string* value) { return *value; }
   static constexpr uint64_t kNull = UINT64_MAX;

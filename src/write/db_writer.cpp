@@ -146,7 +146,7 @@ std::string TOneByOneExecutor::NumberText(int columnIndex, const std::string& va
   return creator_->ParseNumber(columnIndex, text, "SQL");
 }
 
-void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const std::string& value) {
+void TOneByOneExecutor::BindValue(int rowIndex, int i, TUniParam& param, TFieldType k, const std::string& value) {
   if (IsNullText(value) || creator_->IsNullIf(i, value)) {
     param.SetNull(k);
     return;
@@ -200,7 +200,7 @@ void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const s
   if (IsDateTimeFieldKind(k) || creator_->IsDateColumn(i)) {
     const std::string t = Trim(value);
     // Only the first rows of a run log their dates on failure (see ExecuteRow).
-    if (bindRow_ <= kDateTraceRows) dateTrace_.append(creator_->TargetColumns()[i]).append("=>\"").append(t).append("\"    ");
+    if (rowIndex <= kDateTraceRows) dateTrace_.append(creator_->TargetColumns()[i]).append("=>\"").append(t).append("\"    ");
     if (TSqlCreator::IsNullDate(t)) {
       param.SetNull(IsDateTimeFieldKind(k) ? k : ftDateTime);
       return;
@@ -212,7 +212,6 @@ void TOneByOneExecutor::BindValue(int i, TUniParam& param, TFieldType k, const s
 }
 
 void TOneByOneExecutor::SetValue(int rowIndex, int columnIndex, const std::string& value, bool isNull) {
-  bindRow_ = rowIndex;
   if (columnIndex < 0 || columnIndex >= static_cast<int>(params_.size()))
     throw EPelmoraError("TOneByOneExecutor.SetValue column index " + std::to_string(columnIndex) +
                         " out of range");
@@ -228,7 +227,7 @@ void TOneByOneExecutor::SetValue(int rowIndex, int columnIndex, const std::strin
       param->SetNull(k);
       return;
     }
-    BindValue(columnIndex, *param, k, value);
+    BindValue(rowIndex, columnIndex, *param, k, value);
   } catch (const std::exception& e) {
     throw EPelmoraError("TOneByOneExecutor.SetValue " + creator_->TargetColumns()[columnIndex] + "\r\n" +
                         e.what());
@@ -301,6 +300,7 @@ void TBulkExecutor::Prepare() {
   stageCheckSql_.clear();
   const bool keyed = mode == "update" || mode == "upsert";
   useCopy_ = !keyed && !RowsNeedStatementsOfTheirOwn();
+  columnTypes_.reset();
   clientDates_.clear();
   clientDateFallbacks_ = 0;
   rowsSeen_ = 0;
@@ -316,7 +316,6 @@ void TBulkExecutor::Prepare() {
   batchBytes_ = 0;
   batchOpen_ = unitOpen_ = ended_ = false;
   limits_ = BulkBatchLimits();
-  columns_ = creator_->ColumnCount();
   static const std::string kNoValue;
   current_.assign(creator_->ColumnCount(), &kNoValue);
   currentNulls_.assign(creator_->ColumnCount(), 0);
@@ -333,9 +332,11 @@ constexpr const char* kColumnBaseTypesSql =
 std::atomic<int> gStageCounter{0};
 }  // namespace
 
-bool TBulkExecutor::ReadColumnTypes(std::map<std::string, std::string>& types) {
+const std::map<std::string, std::string>* TBulkExecutor::ColumnTypes() {
+  if (columnTypes_) return &*columnTypes_;
   TUniConnection* connection = query_->Connection();
   TTableStruct* table = creator_->GetTableStruct();
+  std::map<std::string, std::string> types;
   try {
     TUniQuery q(connection);
     q.SetSQL(kColumnBaseTypesSql);
@@ -345,17 +346,18 @@ bool TBulkExecutor::ReadColumnTypes(std::map<std::string, std::string>& types) {
     q.Close();
   } catch (const std::exception& e) {
     if (IsConnectionError(e, connection)) RaiseLost(e);
-    return false;
+    return nullptr;
   }
-  return true;
+  columnTypes_ = std::move(types);
+  return &*columnTypes_;
 }
 
 bool TBulkExecutor::PrepareClientDates() {
   // The statement's date calls are the only thing between the values and a COPY into the table:
   // when every one of them can be read on the client, no staging table is needed. Values the
   // client cannot read with certainty go alone through the row statement (see ExecuteRow).
-  std::map<std::string, std::string> types;
-  if (!ReadColumnTypes(types)) return false;
+  const std::map<std::string, std::string>* types = ColumnTypes();
+  if (!types) return false;
   std::string zone;
   try {
     TUniQuery q(query_->Connection());
@@ -372,8 +374,8 @@ bool TBulkExecutor::PrepareClientDates() {
   for (int i = 0; i < creator_->ColumnCount(); ++i) {
     const std::string param = ":" + creator_->GetParamName(i);
     if (creator_->ValueRefs[i] == param) continue;
-    auto it = types.find(columns[i]);
-    if (it == types.end()) return false;
+    auto it = types->find(columns[i]);
+    if (it == types->end()) return false;
     dates[i] = TCopyDateConversion::Create(creator_->ValueRefs[i], param, it->second, zone);
     if (!dates[i]) return false;
   }
@@ -459,8 +461,8 @@ bool TBulkExecutor::PrepareStage(const std::string& mode) {
   TUniConnection* connection = query_->Connection();
   TTableStruct* table = creator_->GetTableStruct();
   TDBHelper* helper = creator_->Helper();
-  std::map<std::string, std::string> types;
-  if (!ReadColumnTypes(types)) return false;
+  const std::map<std::string, std::string>* types = ColumnTypes();
+  if (!types) return false;
   std::vector<std::string> stageColumns, names, values;
   const auto& columns = creator_->TargetColumns();
   for (int i = 0; i < creator_->ColumnCount(); ++i) {
@@ -469,8 +471,8 @@ bool TBulkExecutor::PrepareStage(const std::string& mode) {
     const std::string& ref = creator_->ValueRefs[i];
     names.push_back(name);
     if (ref == param) {
-      auto it = types.find(columns[i]);
-      if (it == types.end()) return false;
+      auto it = types->find(columns[i]);
+      if (it == types->end()) return false;
       stageColumns.push_back(name + " " + it->second);
       values.push_back("s." + name);
     } else {
@@ -605,7 +607,7 @@ void TBulkExecutor::OpenBatch() {
 
 bool TBulkExecutor::EncodeCopyLine(std::string& out, bool& dateRead) const {
   dateRead = true;
-  for (int i = 0; i < columns_; ++i) {
+  for (int i = 0; i < static_cast<int>(current_.size()); ++i) {
     if (i > 0) out += '\t';
     TUniParam* param = rowByRow_.Param(i);
     if (!param) return false;

@@ -3,6 +3,7 @@
 // import mode, prepared once per item and executed per row by a write strategy.
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,7 +101,7 @@ public:
   const std::string& DateTrace() const { return dateTrace_; }
 
 private:
-  void BindValue(int columnIndex, TUniParam& param, TFieldType kind, const std::string& value);
+  void BindValue(int rowIndex, int columnIndex, TUniParam& param, TFieldType kind, const std::string& value);
   // Number text for a parameter: the column's number-format conversion, with a decimal point.
   std::string NumberText(int columnIndex, const std::string& value);
 
@@ -111,7 +112,6 @@ private:
   std::vector<TUniParam*> params_;
   std::vector<TFieldType> kinds_;
   int rowIndex_ = 0;
-  int bindRow_ = 0;  // the row whose values are being bound
   static constexpr int kDateTraceRows = 20;
   std::string dateTrace_;
   std::unique_ptr<TDBHelper> helper_;
@@ -172,7 +172,8 @@ private:
   // Date calls read on the client, so that COPY goes straight into the table; false when some
   // call cannot be read there with certainty.
   bool PrepareClientDates();
-  bool ReadColumnTypes(std::map<std::string, std::string>& types);
+  // The table's column types (see PrepareStage), read once per write; null when they cannot be read.
+  const std::map<std::string, std::string>* ColumnTypes();
   // The row's COPY line appended to out; false for a row COPY cannot carry (dateRead: false when
   // that is a date the client cannot read).
   bool EncodeCopyLine(std::string& out, bool& dateRead) const;
@@ -211,7 +212,6 @@ private:
   size_t currentBytes_ = 0;
   size_t batchBytes_ = 0;
   TBulkBatchLimits limits_;  // read once per write
-  int columns_ = 0;
   bool useCopy_ = false;
   bool batchOpen_ = false;
   bool unitOpen_ = false;
@@ -220,6 +220,7 @@ private:
   std::string stageName_, stageInsertSql_, stageCheckSql_;
   std::unique_ptr<TUniCopyIn> copy_;
   std::vector<std::unique_ptr<TCopyDateConversion>> clientDates_;  // by column; null: as bound
+  std::optional<std::map<std::string, std::string>> columnTypes_;
   long long clientDateFallbacks_ = 0, rowsSeen_ = 0;
 };
 

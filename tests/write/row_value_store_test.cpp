@@ -13,7 +13,7 @@ TEST(RowValueStore, RowsComeBackAsTheyWentInWhetherCopiedReferredOrAdopted) {
   const std::vector<std::vector<char>> nulls = {{0, 0, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}};
   TRowValueStore store;
   std::vector<std::vector<std::string>> source = rows;
-  for (size_t r = 0; r < rows.size(); ++r) store.AddReferring(source[r], nulls[r], 1000);
+  for (size_t r = 0; r < rows.size(); ++r) store.Add(source[r], nulls[r], 1000);
   // Row 1 takes its large value over; row 0 still refers to its own.
   store.Adopt(1, source[1]);
   EXPECT_TRUE(source[1][1].empty());
@@ -30,7 +30,7 @@ TEST(RowValueStore, RowsComeBackAsTheyWentInWhetherCopiedReferredOrAdopted) {
   store.Clear();
   EXPECT_EQ(store.Count(), 0u);
   std::vector<std::string> again = rows[0];
-  store.AddReferring(again, nulls[0], 1000);
+  store.Add(again, nulls[0], 1000);
   store.Adopt(0, again);
   again[3] = "changed after the store took it";
   std::vector<std::string> values;
