@@ -27,11 +27,11 @@
 
 #include "app/app.h"
 #include "db/db_dictionary.h"
-#include "db/forms/db_to_db_logon_form.h"
 #include "db/object_factory.h"
 #include "log/log.h"
 #include "platform/global_store.h"
 #include "platform/registry_store.h"
+#include "ui/logon/db_to_db_logon_form.h"
 #include "ui/main/batch_file_dlg.h"
 #include "ui/main/busy_cursor.h"
 #include "ui/main/create_table_command.h"

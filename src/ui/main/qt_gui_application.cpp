@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "app/app.h"
-#include "db/forms/logon_form_class_init.h"
 #include "db/object_factory.h"
-#include "platform/global_store.h"
-#include "ui/main/help_window.h"
 #include "log/error_report.h"
 #include "platform/error.h"
+#include "platform/global_store.h"
+#include "ui/logon/logon_form_class_init.h"
+#include "ui/main/help_window.h"
 #include "ui/main/main_form.h"
 #include "ui/main/window_class_init.h"
 

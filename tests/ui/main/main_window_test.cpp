@@ -10,8 +10,8 @@
 #include "log/log.h"
 #include "log/log_appenders.h"
 #include "platform/paths.h"
-#include "db/forms/db_to_db_logon_form.h"
 #include "support/qt_ui.h"
+#include "ui/logon/db_to_db_logon_form.h"
 #include "ui/main/main_form.h"
 #include "ui/main/window_class_init.h"
 

@@ -6,16 +6,16 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "db/forms/db_logon_form.h"
-#include "db/forms/db_to_db_logon_form.h"
-#include "db/forms/logon_form_class_init.h"
-#include "db/forms/postgres_logon_form.h"
 #include "db/object_factory.h"
 #include "platform/global_store.h"
 #include "platform/uni_connection.h"
 #include "screens.h"
 #include "support/connected_sides.h"
 #include "support/test_support.h"
+#include "ui/logon/db_logon_form.h"
+#include "ui/logon/db_to_db_logon_form.h"
+#include "ui/logon/logon_form_class_init.h"
+#include "ui/logon/postgres_logon_form.h"
 
 namespace pelmora::screens {
 namespace {

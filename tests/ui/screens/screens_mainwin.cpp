@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "app/app_settings.h"
-#include "db/forms/logon_form_class_init.h"
 #include "db/object_factory.h"
 #include "platform/global_store.h"
 #include "platform/uni_connection.h"
@@ -16,6 +15,7 @@
 #include "support/connected_sides.h"
 #include "support/qt_ui.h"
 #include "support/test_support.h"
+#include "ui/logon/logon_form_class_init.h"
 #include "ui/main/db_info_dlg.h"
 #include "ui/main/db_object_view.h"
 #include "ui/main/help_window.h"

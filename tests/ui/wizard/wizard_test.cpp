@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "db/forms/logon_form_class_init.h"
 #include "platform/uni_connection.h"
 #include "session/convert_options.h"
 #include "session/convert_session.h"
@@ -24,11 +23,12 @@
 #include "session/source_set_options.h"
 #include "support/connected_sides.h"
 #include "support/test_support.h"
+#include "ui/logon/logon_form_class_init.h"
 #include "ui/main/batch_file_dlg.h"
 #include "ui/main/query_table_model.h"
 #include "ui/main/session_save_form.h"
-#include "ui/main/viewer_forms.h"
 #include "ui/main/view_data_form.h"
+#include "ui/main/viewer_forms.h"
 #include "ui/wizard/convert_wizard.h"
 #include "ui/wizard/file_name_edit.h"
 #include "ui/wizard/run_page.h"

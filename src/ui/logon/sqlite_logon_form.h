@@ -1,7 +1,7 @@
 #pragma once
 // The SQLite logon form ("USqliteLogonForm.TSqliteLogonForm"): the file, its password and the
 // unicode flag; a non-blank password is tried with each encryption algorithm in turn.
-#include "db/forms/db_logon_form.h"
+#include "ui/logon/db_logon_form.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "db/forms/db_to_db_logon_form.h"
+#include "ui/logon/db_to_db_logon_form.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -6,9 +6,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "db/forms/db_logon_form.h"
 #include "db/object_factory.h"
 #include "platform/strings.h"
+#include "ui/logon/db_logon_form.h"
 #include "ui/main/help_window.h"
 #include "ui/main/message_box.h"
 

@@ -1,4 +1,4 @@
-#include "db/forms/sqlite_logon_form.h"
+#include "ui/logon/sqlite_logon_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>

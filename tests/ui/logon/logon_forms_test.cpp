@@ -9,10 +9,6 @@
 #include <QTest>
 #include <memory>
 
-#include "db/forms/db_to_db_logon_form.h"
-#include "db/forms/logon_form_class_init.h"
-#include "db/forms/postgres_logon_form.h"
-#include "db/forms/sqlite_logon_form.h"
 #include "db/logon_option.h"
 #include "db/object_factory.h"
 #include "db/ssh_connection.h"
@@ -21,6 +17,10 @@
 #include "support/connected_sides.h"
 #include "support/qt_ui.h"
 #include "support/test_support.h"
+#include "ui/logon/db_to_db_logon_form.h"
+#include "ui/logon/logon_form_class_init.h"
+#include "ui/logon/postgres_logon_form.h"
+#include "ui/logon/sqlite_logon_form.h"
 
 namespace pelmora {
 namespace {

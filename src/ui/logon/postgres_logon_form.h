@@ -3,7 +3,7 @@
 // password, database (whose drop-down lists the server's databases) and the unicode flag.
 #include <QComboBox>
 
-#include "db/forms/db_logon_form.h"
+#include "ui/logon/db_logon_form.h"
 
 class QCheckBox;
 class QLineEdit;

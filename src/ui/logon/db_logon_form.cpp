@@ -1,4 +1,4 @@
-#include "db/forms/db_logon_form.h"
+#include "ui/logon/db_logon_form.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "db/forms/postgres_logon_form.h"
+#include "ui/logon/postgres_logon_form.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

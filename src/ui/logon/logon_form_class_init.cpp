@@ -1,13 +1,13 @@
-#include "db/forms/logon_form_class_init.h"
+#include "ui/logon/logon_form_class_init.h"
 
 #include <QString>
 
 #include "db/db_kind.h"
 #include "db/db_logon.h"
-#include "db/forms/postgres_logon_form.h"
-#include "db/forms/sqlite_logon_form.h"
 #include "db/ssh_connection.h"
 #include "platform/class_registry.h"
+#include "ui/logon/postgres_logon_form.h"
+#include "ui/logon/sqlite_logon_form.h"
 #include "ui/main/message_box.h"
 
 namespace pelmora {
