@@ -111,8 +111,7 @@ PGresult* PgGetResult(PGconn* conn, int limitMs, const std::string& statement) {
 PgResultPtr PgFinishCommand(PGconn* conn, int limitMs, const std::string& statement) {
   PgResultPtr last, error;
   while (PGresult* r = PgGetResult(conn, limitMs, statement)) {
-    const ExecStatusType st = PQresultStatus(r);
-    if ((st == PGRES_FATAL_ERROR || st == PGRES_NONFATAL_ERROR) && !error)
+    if (PgIsError(r) && !error)
       error.reset(r);
     else
       last.reset(r);

@@ -51,6 +51,10 @@ struct TUniConnection::Impl {
 bool PgAwaitResult(PGconn* conn, int limitMs);
 // PQgetResult after PgAwaitResult; a server that did not answer raises EDatabaseError.
 PGresult* PgGetResult(PGconn* conn, int limitMs, const std::string& statement);
+// True for a result that reports an error.
+inline bool PgIsError(const PGresult* result) {
+  return result && (PQresultStatus(result) == PGRES_FATAL_ERROR || PQresultStatus(result) == PGRES_NONFATAL_ERROR);
+}
 // The results of the statement just sent, awaited within the limit: the first error, else the
 // last result, as PQexec gives them (null when none came). A server that did not answer raises
 // EDatabaseError.

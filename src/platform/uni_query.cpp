@@ -305,7 +305,7 @@ public:
       types_.push_back(FieldTypeOfPgOid(PQftype(r, i), PQfmod(r, i)));
     }
     if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) rows_.push_back(std::move(first));
-    else Drain();  // PGRES_TUPLES_OK: an empty result, the stream is over
+    else DrainOrThrow();  // PGRES_TUPLES_OK: an empty result, the stream is over
     if (fetchAll) Finish();
     else Fill();
     if (!rows_.empty()) rowNumber_ = 1;
@@ -392,23 +392,32 @@ private:
     }
     switch (PQresultStatus(r.get())) {
       case PGRES_SINGLE_TUPLE: rows_.push_back(std::move(r)); break;
-      case PGRES_TUPLES_OK: Drain(); break;
+      case PGRES_TUPLES_OK: DrainOrThrow(); break;
       default: {
         Drain();
         ThrowPgResultError(r.get(), sql_);
       }
     }
   }
-  void Drain() {
-    // Never raises (destructors drain): a server that does not answer has its connection shut,
-    // after which libpq ends the stream at once.
+  // After the rows: a statement outside a transaction is committed when its rows have been sent,
+  // and a deferred check may refuse that commit; such an error is the statement's.
+  void DrainOrThrow() {
+    PgResultPtr error = Drain();
+    if (error) ThrowPgResultError(error.get(), sql_);
+  }
+  // The first error among the remaining results, if any. Never raises (destructors drain): a
+  // server that does not answer has its connection shut, after which libpq ends the stream at once.
+  PgResultPtr Drain() {
+    PgResultPtr error;
     for (;;) {
       PgAwaitResult(conn_, answerLimitMs_);
       PGresult* r = PQgetResult(conn_);
       if (!r) break;
-      PQclear(r);
+      if (!error && PgIsError(r)) error.reset(r);
+      else PQclear(r);
     }
     finished_ = true;
+    return error;
   }
 
   PGconn* conn_;
@@ -1045,7 +1054,9 @@ void TUniQuery::Execute() {
     BuildFields();
     return;
   }
-  while (PGresult* r = PgGetResult(conn, limit, sql_)) PQclear(r);
+  // Later results matter: outside a transaction the statement is committed after it has
+  // answered, and a deferred check that refuses the commit answers with an error of its own.
+  PgResultPtr later = PgFinishCommand(conn, limit, sql_);
   // The values sent ahead are not kept on the server (a failed transaction drops them itself; a
   // statement that returns rows leaves them to the next values sent ahead).
   if (!ahead.empty() && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_INERROR) {
@@ -1055,11 +1066,11 @@ void TUniQuery::Execute() {
       // A server that stopped answering: the statement's own outcome follows.
     }
   }
-  if (st == PGRES_COMMAND_OK) {
-    rowsAffected_ = std::atoll(PQcmdTuples(first.get()));
+  if (st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY) {
+    if (PgIsError(later.get())) ThrowPgResultError(later.get(), sql_);
+    if (st == PGRES_COMMAND_OK) rowsAffected_ = std::atoll(PQcmdTuples(first.get()));
     return;
   }
-  if (st == PGRES_EMPTY_QUERY) return;
   if (!first) throw EDatabaseError(Trim(PQerrorMessage(conn)), {}, sql_);
   ThrowPgResultError(first.get(), sql_);
 }
@@ -1308,7 +1319,10 @@ long long TUniCopyIn::End() {
   if (PQputCopyEnd(conn, nullptr) != 1) ThrowConnectionError(conn, sql_);
   const int limit = connection_->GetImpl()->answerLimitMs;
   PgResultPtr first(PgGetResult(conn, limit, sql_));
-  while (PGresult* more = PgGetResult(conn, limit, sql_)) PQclear(more);
+  // A COPY outside a transaction is committed before it answers; any later error is still its own.
+  PgResultPtr later = PgFinishCommand(conn, limit, sql_);
+  if (first && PQresultStatus(first.get()) == PGRES_COMMAND_OK && PgIsError(later.get()))
+    ThrowPgResultError(later.get(), sql_);
   if (first && PQresultStatus(first.get()) == PGRES_COMMAND_OK) return std::atoll(PQcmdTuples(first.get()));
   if (!first || PQstatus(conn) == CONNECTION_BAD) ThrowConnectionError(conn, sql_);
   ThrowPgResultError(first.get(), sql_);

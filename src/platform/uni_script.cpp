@@ -12,6 +12,36 @@ namespace {
 bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
 
+// True for a statement that writes (insert, update, delete, merge, or a WITH that holds one):
+// when it returns rows, its outcome is known only once they have all been read.
+bool WritesRows(std::string_view text) {
+  bool first = true, with = false;
+  for (const SqlSpan& sp : ScanSql(text, true)) {
+    if (sp.part != SqlPart::Code) continue;
+    size_t i = sp.begin;
+    while (i < sp.end) {
+      if (!IsWordStart(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < sp.end && IsWordChar(static_cast<unsigned char>(text[j]))) ++j;
+      const std::string w = LowerCase(text.substr(i, j - i));
+      const bool writes = w == "insert" || w == "update" || w == "delete" || w == "merge";
+      if (first) {
+        if (writes) return true;
+        if (w != "with") return false;
+        with = true;
+        first = false;
+      } else if (with && writes) {
+        return true;
+      }
+      i = j;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<TScriptStatement> SplitSqlScript(std::string_view text) {
@@ -175,6 +205,7 @@ bool TUniScript::Execute() {
     work.SetTrimFixedChar(dataSet_->TrimFixedChar());
     work.SpecificOptions() = dataSet_->SpecificOptions();
   }
+  const bool fetchAll = work.SpecificOptions().BoolValue("FetchAll", false);
   bool ok = true;
   for (const TScriptStatement& st : statements) {
     if (StopRequestedBySignal()) return false;  // a stop by signal ends the script between statements
@@ -182,6 +213,9 @@ bool TUniScript::Execute() {
     long long affected = 0;
     try {
       work.SetSQL(st.Text);
+      // The rows of a statement that writes are read at once: outside a transaction it is
+      // committed after its last row, and an error of that commit (a deferred check) is its own.
+      work.SpecificOptions().SetValue("FetchAll", fetchAll || WritesRows(st.Text) ? "True" : "False");
       work.Execute();
       rows = work.IsQuery();
       affected = rows ? 0 : work.RowsAffected();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "platform/uni_connection.h"
 #include "platform/uni_metadata.h"
@@ -285,6 +286,77 @@ TEST_F(UniPostgres, ErrorsCarryStatementAndMessage) {
     EXPECT_EQ(e.SqlState(), "42P01");
   }
   EXPECT_EQ(conn.ExecSQL("select 1"), 0);  // the connection is still usable
+}
+
+TEST_F(UniPostgres, AnErrorOfTheImplicitCommitIsTheStatementsOwn) {
+  // A deferred check runs when the statement is committed, after it has answered: that error must
+  // reach the caller whichever way the statement went, and nothing of it may be stored.
+  conn.ExecSQL("create table " + schema + ".t(id int primary key, u text unique deferrable initially deferred, "
+               "p int references " + schema + ".t deferrable initially deferred, big text)");
+  conn.ExecSQL("insert into " + schema + ".t values (1, 'a')");
+  auto expectRefused = [&](const std::function<void()>& run, const std::string& how) {
+    SCOPED_TRACE(how);
+    try {
+      run();
+      ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.SqlState().substr(0, 2), "23") << e.what();
+    }
+    EXPECT_EQ(PgScalar("select string_agg(id || u, ',' order by id) from " + schema + ".t"), "1a");
+    EXPECT_FALSE(conn.InTransaction());
+  };
+  TUniQuery q(&conn);
+  q.SetSQL("insert into " + schema + ".t values (:id, :u, :p, :big)");
+  q.ParamByName("id").SetAsInteger(2);
+  q.ParamByName("u").SetAsString("a");
+  q.ParamByName("p").SetAsInteger(1);
+  q.ParamByName("big").SetAsString("b");
+  expectRefused([&] { q.Execute(); }, "unprepared");
+  q.Prepare();
+  expectRefused([&] { q.Execute(); }, "prepared");
+  // A value large enough to be sent ahead of the statement; the row refers to no row.
+  const std::string big(2u << 20, 'b');
+  q.ParamByName("u").SetAsString("b");
+  q.ParamByName("p").SetAsInteger(99);
+  q.ParamByName("big").SetAsMemo(big);
+  expectRefused([&] { q.Execute(); }, "a value sent ahead");
+  q.UnPrepare();
+  // Rows returned before the commit: the error comes with them at the latest.
+  TUniQuery r(&conn);
+  r.SetSQL("insert into " + schema + ".t (id, u) values (3, 'a'), (4, 'b') returning id");
+  expectRefused([&] {
+    r.Open();
+    while (!r.Eof()) r.Next();
+  }, "returning rows");
+  r.SetSQL("insert into " + schema + ".t (id, u) select 5, 'a' where false returning id");
+  r.Open();  // nothing inserted: nothing to refuse
+  EXPECT_TRUE(r.Eof());
+  r.SetSQL("with x as (insert into " + schema + ".t (id, u) values (6, 'a') returning id) select id from x");
+  expectRefused([&] {
+    r.Open();
+    while (!r.Eof()) r.Next();
+  }, "written in a WITH");
+  // A script: the failing statement is reported as it runs, even when it returns rows.
+  for (const std::string& statement : {"insert into " + schema + ".t (id, u) values (7, 'a')",
+                                       "insert into " + schema + ".t (id, u) values (7, 'a') returning id"}) {
+    TUniQuery result(&conn);
+    TUniScript script(&conn);
+    script.SetDataSet(&result);
+    script.SetSQL(statement + ";\nselect 1;");
+    std::string failed;
+    script.OnError = [&](const EDatabaseError& e, const std::string&, TErrorAction& action) {
+      failed = e.DBMessage();
+      action = eaAbort;
+    };
+    EXPECT_FALSE(script.Execute()) << statement;
+    EXPECT_NE(failed.find("duplicate key"), std::string::npos) << statement << ": " << failed;
+  }
+  // COPY outside a transaction block.
+  TUniCopyIn copy(&conn);
+  copy.Begin("copy " + schema + ".t (id, u) from stdin");
+  copy.BeginLine() += "8\ta";
+  copy.AddLine();
+  expectRefused([&] { copy.End(); }, "copy");
 }
 
 TEST_F(UniPostgres, TransactionsAndTheFailedState) {
