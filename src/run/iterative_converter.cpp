@@ -231,7 +231,12 @@ bool TGridDataConverter::OnRowOutcome(const std::string* error) {
   status_->ConvertedRows = std::max(settledRow_ - status_->ErrorCount, 0);
   const bool more = pendingHead_ < pending_.size();
   if (!more) ClearPending();
-  if (!ErrorLimitExceeded()) return true;
+  if (!ErrorLimitExceeded()) {
+    // A writer that goes through a refused batch row by row asks after each row: a stop ends it
+    // there (rows it wrote already are still reported), as a stop ends the row loop.
+    if (OnProcessMessages) OnProcessMessages();
+    return !IsStopped();
+  }
   // Row by row, the loop would have stopped before the next row; when that row was read already,
   // the stop happens now, and the rows after it are never written.
   if (more) ReportErrorLimit();

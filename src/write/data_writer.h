@@ -130,8 +130,9 @@ public:
   // A writer that sends rows in batches learns a row's outcome after later rows reached it. Such
   // a writer (DefersRows, known after BeginWrite) only queues a row in WriteRow and reports every
   // queued row's outcome, in row order, through the handler: nullptr for a row written, else the
-  // row's error as WriteRow would have raised it. The handler returns false to end the write: the
-  // queued rows after that row are dropped unwritten. FlushRows settles every queued row now.
+  // row's error as WriteRow would have raised it. The handler returns false to end the write (the
+  // error limit, a stop): the queued rows not yet written are dropped unwritten, and rows already
+  // written are still reported. FlushRows settles every queued row now.
   // What WriteRow or FlushRows of such a writer raise is no row's failure: it fails the item.
   using TRowOutcomeHandler = std::function<bool(const std::string* error)>;
   virtual bool DefersRows() const { return false; }

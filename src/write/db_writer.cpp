@@ -109,6 +109,7 @@ void TOneByOneExecutor::Prepare() {
   useTransaction_ = helper_->UseTransaction();
   if (useTransaction_ && connection->InTransaction()) connection->Rollback();
   if (query_->Prepared()) query_->UnPrepare();
+  UseGenericPlans();
   query_->SetAutoPrepare(false);
   query_->SetSQL(creator_->GetWriteSql());
   try {
@@ -263,16 +264,66 @@ void TOneByOneExecutor::ExecuteRow(int rowIndex) {
   dateTrace_.clear();
 }
 
+void TOneByOneExecutor::UseGenericPlans() {
+  // PostgreSQL plans the first executions of a statement with their values in place and folds a
+  // value's conversion to the column's type into the plan: a text too long for char(3) is then
+  // refused before the key is looked up, even when no row has that key; later executions get a
+  // plan that converts a value only when a row takes it. One rule for every row, whatever its
+  // position, the plan cache or the strategy: a value is refused when a row is to take it (an
+  // Update whose key matches nothing changes nothing and refuses nothing).
+  planModeToRestore_.clear();
+  TUniConnection* connection = query_->Connection();
+  if (!connection->IsPostgreSQL()) return;
+  TUniQuery q(connection);
+  q.SetSQL("select current_setting('plan_cache_mode', true)");
+  q.Open();
+  const std::string mode = q.Eof() || q.Fields(0).IsNull() ? "" : q.Fields(0).AsString();
+  q.Close();
+  if (mode.empty() || mode == "force_generic_plan") return;  // a server without the setting: nothing to do
+  connection->ExecSQL("set plan_cache_mode = force_generic_plan");
+  planModeToRestore_ = mode;
+}
+
+void TOneByOneExecutor::RestorePlans() {
+  if (planModeToRestore_.empty()) return;
+  const std::string mode = std::move(planModeToRestore_);
+  planModeToRestore_.clear();
+  TUniConnection* connection = query_->Connection();
+  if (connection->Lost()) return;
+  TUniQuery q(connection);
+  q.SetSQL("select set_config('plan_cache_mode', :mode, false)");
+  q.ParamByName("mode").SetAsString(mode);
+  q.Open();
+  q.Close();
+}
+
 void TOneByOneExecutor::Finish() {
   if (useTransaction_ && query_->Connection()->InTransaction()) query_->Connection()->Commit();
   if (query_->Prepared()) query_->UnPrepare();
   dateTrace_.clear();
+  RestorePlans();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Bulk strategy
 
 namespace {
+
+// The table :rel and every table that inherits from it, at any depth: the partitions and
+// sub-partitions of a partitioned table.
+constexpr const char* kTableTreeSql =
+    "with recursive pelmora_tree(oid) as (select :rel::regclass::oid union "
+    "select i.inhrelid from pg_inherits i join pelmora_tree t on i.inhparent = t.oid) ";
+
+// True when some constraint of the database is checked at the commit unless told otherwise.
+bool HasDeferredChecks(TUniConnection* connection) {
+  TUniQuery q(connection);
+  q.SetSQL("select exists (select 1 from pg_constraint where condeferred)");
+  q.Open();
+  const bool deferred = !q.Eof() && q.Fields(0).AsString() == "True";
+  q.Close();
+  return deferred;
+}
 
 // A connection error is no row's failure: every later row would fail the same way.
 bool IsConnectionError(const std::exception& e, TUniConnection* connection) {
@@ -310,6 +361,8 @@ void TBulkExecutor::Prepare() {
     useCopy_ = PrepareStage();
   else if (keyed && KeyedRowsAreIndependent())
     useCopy_ = PrepareStage(mode);
+  deferredChecks_ = HasDeferredChecks(query_->Connection());
+  window_ = kFirstWindow;
   copy_ = std::make_unique<TUniCopyIn>(query_->Connection());
   batch_.clear();
   batchValues_.Clear();
@@ -388,14 +441,18 @@ bool TBulkExecutor::RowsNeedStatementsOfTheirOwn() {
   // of the user's then fires once a batch (or sees the batch's other rows), a foreign key into the
   // table itself is checked when the batch is complete, and rules are not applied at all. Each
   // row then goes as a statement of its own, as row by row.
+  // The partitions (at every level) of a partitioned table are the table too: a row trigger on
+  // one of them, or a foreign key from one into the tree, sees the batch as the table's would.
   TUniConnection* connection = query_->Connection();
   TTableStruct* table = creator_->GetTableStruct();
   try {
     TUniQuery q(connection);
-    q.SetSQL(
-        "select c.relhasrules or exists (select 1 from pg_trigger g where g.tgrelid = c.oid and not g.tgisinternal) "
-        "or exists (select 1 from pg_constraint k where k.contype = 'f' and k.conrelid = c.oid and k.confrelid = c.oid) "
-        "from pg_class c where c.oid = :rel::regclass");
+    q.SetSQL(std::string(kTableTreeSql) +
+             "select c.relhasrules or exists (select 1 from pg_trigger g where g.tgrelid in (select oid from pelmora_tree) "
+             "and not g.tgisinternal) "
+             "or exists (select 1 from pg_constraint k where k.contype = 'f' and k.conrelid in (select oid from pelmora_tree) "
+             "and k.confrelid in (select oid from pelmora_tree)) "
+             "from pg_class c where c.oid = :rel::regclass");
     q.ParamByName("rel").SetAsString(creator_->Helper()->QualifiedName(table->Schema, table->Table));
     q.Open();
     const bool own = !q.Eof() && q.Fields(0).AsString() == "True";
@@ -555,6 +612,10 @@ void TBulkExecutor::SetValue(int rowIndex, int columnIndex, const std::string& v
 void TBulkExecutor::BeginUnit() {
   query_->Connection()->ExecSQL(inWriteTransaction_ ? "SAVEPOINT pelmora_batch" : "BEGIN");
   unitOpen_ = true;
+  // A row written alone is committed at once, so a deferred check sees it without the rows after
+  // it: in a batch's transaction such checks run after each statement instead of at the commit.
+  // (The write's own transaction has the table's constraints checked so from its start.)
+  if (deferredChecks_ && !inWriteTransaction_) query_->Connection()->ExecSQL("SET CONSTRAINTS ALL IMMEDIATE");
 }
 
 bool TBulkExecutor::CommitUnit() {
@@ -698,11 +759,13 @@ void TBulkExecutor::Bind(const Row& row) {
     rowByRow_.SetValue(row.index, static_cast<int>(i), row.values[i], row.nulls[i] != 0);
 }
 
-bool TBulkExecutor::ExecuteAlone(int rowIndex) {
+bool TBulkExecutor::ExecuteAlone(int rowIndex, bool* failed) {
+  if (failed) *failed = false;
   try {
     rowByRow_.ExecuteRow(rowIndex);
   } catch (const std::exception& e) {
     if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
+    if (failed) *failed = true;
     const std::string message = e.what();
     return Report(&message);
   }
@@ -735,6 +798,12 @@ int TBulkExecutor::RunPipelined(size_t from, size_t to, bool& commitFailed) {
 }
 
 void TBulkExecutor::Isolate(size_t from, int knownFailure) {
+  // The rows go again in windows of pipelined statements, each window committed on its own: a
+  // window that passes doubles the next one, a refused row halves it. Where rows are refused one
+  // after another the window shrinks to a single row, written alone as row by row would write it,
+  // so a batch of refused rows costs about what row by row costs, never a resend of the batch's
+  // rest for each of its rows. Windows stay small enough that a stop (the outcome handler says
+  // so) is honoured within a fraction of a second.
   const size_t n = batch_.size();
   // A deferred check refused a commit: which row did it cannot be told, so these rows go alone,
   // each in its own transaction (or savepoint), as row by row.
@@ -749,11 +818,27 @@ void TBulkExecutor::Isolate(size_t from, int knownFailure) {
   while (s < n && !ended_) {
     bool commitFailed = false;
     if (k < 0) {
-      k = RunPipelined(s, n, commitFailed);
-      if (commitFailed) return eachAlone(s, n);
+      if (window_ <= 1) {
+        BindBatchRow(s);
+        bool failed = false;
+        ExecuteAlone(batch_[s], &failed);
+        if (!failed) window_ = 2;
+        ++s;
+        continue;
+      }
+      const size_t end = std::min(n, s + window_);
+      k = RunPipelined(s, end, commitFailed);
+      if (commitFailed) {
+        eachAlone(s, end);
+        s = end;
+        k = -1;
+        continue;
+      }
       if (k < 0) {
-        for (size_t i = s; i < n; ++i) Report(nullptr);
-        return;
+        for (size_t i = s; i < end; ++i) Report(nullptr);
+        s = end;
+        window_ = std::min(window_ * 2, kMaxWindow);
+        continue;
       }
     }
     const size_t failing = static_cast<size_t>(k);
@@ -774,6 +859,7 @@ void TBulkExecutor::Isolate(size_t from, int knownFailure) {
     ExecuteAlone(batch_[failing]);
     s = failing + 1;
     k = -1;
+    window_ = std::max<size_t>(window_ / 2, 1);
   }
 }
 
@@ -1065,6 +1151,26 @@ bool TUniDBWriter::AbortWrite() {
 void TPostgresWriter::ChooseStrategy() {
   const std::string chosen = ChosenWriteStrategy();
   strategyName_ = chosen.empty() ? "bulk" : chosen;
+}
+
+void TPostgresWriter::AfterEmpty() {
+  // Without this a deferred check would wait for the end of the whole load, and one refused row
+  // would fail it all. Only the constraints of the table (and of its partitions) are named: a
+  // foreign key of another table into this one stays as declared, so that a Replace may bring
+  // back the rows it refers to before the commit.
+  if (!InWriteTransaction()) return;
+  TUniConnection* connection = query_->Connection();
+  std::string names;
+  TUniQuery q(connection);
+  q.SetSQL(std::string(kTableTreeSql) +
+           "select string_agg(distinct format('%I.%I', n.nspname, k.conname), ', ') from pg_constraint k "
+           "join pg_namespace n on n.oid = k.connamespace "
+           "where k.condeferrable and k.conrelid in (select oid from pelmora_tree)");
+  q.ParamByName("rel").SetAsString(creator_->Helper()->QualifiedName(tableStruct_->Schema, tableStruct_->Table));
+  q.Open();
+  if (!q.Eof() && !q.Fields(0).IsNull()) names = q.Fields(0).AsString();
+  q.Close();
+  if (!names.empty()) connection->ExecSQL("set constraints " + names + " immediate");
 }
 
 void TPostgresWriter::AfterEndWrite() {

@@ -101,6 +101,9 @@ public:
   const std::string& DateTrace() const { return dateTrace_; }
 
 private:
+  // Every execution of the statement gets the generic plan, until Finish puts back the setting.
+  void UseGenericPlans();
+  void RestorePlans();
   void BindValue(int rowIndex, int columnIndex, TUniParam& param, TFieldType kind, const std::string& value);
   // Number text for a parameter: the column's number-format conversion, with a decimal point.
   std::string NumberText(int columnIndex, const std::string& value);
@@ -115,6 +118,7 @@ private:
   static constexpr int kDateTraceRows = 20;
   std::string dateTrace_;
   std::unique_ptr<TDBHelper> helper_;
+  std::string planModeToRestore_;
 };
 
 // Rows and bytes of source values that make one batch of the bulk strategy. A row larger than
@@ -190,8 +194,9 @@ private:
   // Sends rows [from, to) as pipelined executions in one unit; the index of the first failing
   // row, or -1 when all were written and committed. commitFailed: the unit's commit was refused.
   int RunPipelined(size_t from, size_t to, bool& commitFailed);
-  // The row through the row-by-row statement, its outcome reported. False: the write must end.
-  bool ExecuteAlone(int rowIndex);
+  // The row through the row-by-row statement, its outcome reported (failed: whether it was
+  // refused). False: the write must end.
+  bool ExecuteAlone(int rowIndex, bool* failed = nullptr);
   // Settles the batch, then writes the row being set alone.
   void FlushThenAlone(int rowIndex);
   // Settles the failed batch's rows from position from on; knownFailure is the position of a row
@@ -216,6 +221,10 @@ private:
   bool batchOpen_ = false;
   bool unitOpen_ = false;
   bool ended_ = false;  // the outcome handler ended the write
+  bool deferredChecks_ = false;  // some constraint waits for the commit unless told otherwise
+  // Rows a refused batch sends again in one piece (see Isolate); kept from batch to batch.
+  static constexpr size_t kFirstWindow = 64, kMaxWindow = 1024;
+  size_t window_ = kFirstWindow;
   std::string copySql_;
   std::string stageName_, stageInsertSql_, stageCheckSql_;
   std::unique_ptr<TUniCopyIn> copy_;
@@ -271,6 +280,8 @@ protected:
   // True when "Replace" empties the table and loads the rows in one transaction, so that the old
   // rows stay until the new ones are committed.
   virtual bool ReplaceInOneTransaction() const { return false; }
+  // True while the write runs in the one transaction it opened.
+  bool InWriteTransaction() const { return writeTransaction_; }
 
   std::unique_ptr<TUniQuery> query_;
   std::unique_ptr<TDBWriteExecutor> strategy_;
@@ -292,6 +303,9 @@ protected:
   void ChooseStrategy() override;
   // Moves identity and serial sequences past the ids the load wrote.
   void AfterEndWrite() override;
+  // In the write's own transaction, the table's deferrable constraints are checked after each
+  // statement, as when each row is committed alone.
+  void AfterEmpty() override;
   bool ReplaceInOneTransaction() const override { return true; }
 };
 

@@ -3,6 +3,7 @@
 // counters and the same failure reports, wherever the failing rows fall among the batches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "log/log.h"
@@ -79,8 +80,9 @@ protected:
                  const std::string& startRows = "") {
     SetWriteStrategyOverride(strategy);
     const std::string t = schema_ + "." + target;
-    PgExec("drop table if exists " + t + "; create table " + t +
+    PgExec("drop table if exists " + t + " cascade; create table " + t +
            " (id integer primary key, name varchar(8), qty integer, flag boolean, day " + dayType_ + extraDdl_ + ")" +
+           tableSuffix_ + (afterCreate_.empty() ? "" : "; " + ReplaceAll(afterCreate_, "$T", t)) +
            (startRows.empty() ? std::string() : "; insert into " + t + " values " + startRows));
     const std::string bad = DocumentsFolder() + "/Pelmora/" + LowerCase(source_) + "_bad.csv";
     std::filesystem::remove(bad);
@@ -106,6 +108,11 @@ protected:
     TConvertSessionExecutor executor;
     executor.SetSession(session.get());
     executor.SetOutputer(&out);
+    if (stopAtErrors_ > 0)
+      executor.Converter().OnProcessMessages = [&executor, this] {
+        if (!executor.Converter().IsStopped() && executor.Converter().Status().ErrorCount >= stopAtErrors_)
+          executor.Stop();
+      };
     TRunResult r;
     r.Ok = executor.Execute();
     TLog::GetLogger()->RemoveAppender(&capture);
@@ -174,8 +181,10 @@ protected:
   TRunResult last_, lastBulk_;
   bool withDates_ = true;
   std::string dayType_ = "date", dayFormat_ = "yyyy-mm-dd";
-  // More of the target table: columns, what the dump shows of them, a query whose answer must match.
-  std::string extraDdl_, extraDump_, extraCheck_;
+  // More of the target table: columns, what the dump shows of them, a query whose answer must match,
+  // what follows its column list, and statements run once it exists ($T stands for its name).
+  std::string extraDdl_, extraDump_, extraCheck_, tableSuffix_, afterCreate_;
+  int stopAtErrors_ = 0;  // the Stop button is pressed once this many rows have failed
 };
 std::string WriteStrategyTest::schema_;
 
@@ -332,6 +341,139 @@ TEST_F(WriteStrategyTest, TheErrorLimitStopsAtTheSameRowInsideABatch) {
   MakeSource({"1,a,1,1", "2,b,x,1", "3,c,y,1"});
   ExpectSameRun("limit_last", "Append", 1);
   EXPECT_EQ(JoinStrings(last_.Events, "\n").find("Maxinum error count"), std::string::npos);
+}
+
+TEST_F(WriteStrategyTest, DeferredChecksRefuseEachRowAsWhenItIsCommittedAlone) {
+  // A check that waits for the commit sees a row written alone without the rows after it: a
+  // second 'a' of a deferred unique column, a reference to a row that comes later, two values
+  // swapped by Update. Such rows are refused, reported and kept in the rejected-rows file with
+  // either strategy, also inside Replace's one transaction.
+  struct Case {
+    std::string what, ddl, mode, start;
+    std::vector<std::string> rows;
+    int errors;
+  } cases[] = {
+      {"deferred unique", ", unique (name) deferrable initially deferred", "Append", "",
+       {"1,a,1,1", "2,a,2,1", "3,b,3,1", "4,c,4,1", "5,b,5,1", "6,d,6,1", "7,e,7,1"}, 2},
+      {"deferred unique", ", unique (name) deferrable initially deferred", "Replace", "(9, 'a', 0, null)",
+       {"1,a,1,1", "2,a,2,1", "3,b,3,1", "4,c,4,1", "5,b,5,1", "6,d,6,1", "7,e,7,1"}, 2},
+      {"deferred reference into the table", ", foreign key (qty) references $T (id) deferrable initially deferred",
+       "Append", "", {"1,a,2,1", "2,b,,1", "3,c,1,1", "4,d,6,1", "5,e,5,1", "6,f,4,1", "7,g,8,1"}, 5},
+      {"deferred reference into the table", ", foreign key (qty) references $T (id) deferrable initially deferred",
+       "Replace", "", {"1,a,2,1", "2,b,,1", "3,c,1,1", "4,d,6,1", "5,e,5,1", "6,f,4,1", "7,g,8,1"}, 5},
+      {"swap of a deferred unique column", ", unique (name) deferrable initially deferred", "Update",
+       "(1, 'a', 0, null), (2, 'b', 0, null), (3, 'c', 0, null)", {"1,b,1,1", "2,a,2,1", "3,x,3,1"}, 2},
+      {"swap of a deferred unique column", ", unique (name) deferrable initially deferred", "Upsert",
+       "(1, 'a', 0, null), (2, 'b', 0, null), (3, 'c', 0, null)", {"1,b,1,1", "2,a,2,1", "4,c,3,1", "5,y,3,1"}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what + " " + c.mode);
+    MakeSource(c.rows);
+    const std::string t = schema_ + ".deferred";
+    extraDdl_ = ReplaceAll(c.ddl, "$T", t);
+    ExpectSameRun("deferred", c.mode, 100, c.start);
+    EXPECT_EQ(last_.Errors, c.errors) << last_.Table << "\n" << JoinStrings(last_.Events, "\n");
+    EXPECT_EQ(std::count(last_.BadFile.begin(), last_.BadFile.end(), '\n'), c.errors) << last_.BadFile;
+  }
+  extraDdl_ = "";
+}
+
+TEST_F(WriteStrategyTest, AnUpdateWhoseKeyMatchesNothingRefusesNoValueWhereverItStands) {
+  // A value the column cannot hold (too long for varchar(8), beyond numeric(4,1)) is refused when
+  // a row is to take it, and an Update whose key matches no row takes nothing: whether the row is
+  // among the first executions of the statement or not, and with either strategy.
+  extraDdl_ = ", amount numeric(4,1)";
+  extraDump_ = " || ':' || coalesce(amount::text, '-')";
+  std::string start;
+  for (int i = 1; i <= 12; ++i) start += std::string(i > 1 ? ", " : "") + "(" + std::to_string(i) + ", 'o', 0, null)";
+  for (int position : {0, 2, 6, 11}) {
+    SCOPED_TRACE(position);
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 12; ++i) rows.push_back(std::to_string(i) + ",n" + std::to_string(i) + ",1,1");
+    // The key 40 matches nothing; the key 3 or 9 matches a row.
+    rows[position] = "40,far too long,1,1";
+    rows[(position + 3) % 12] = std::to_string((position + 3) % 12 + 1) + ",also far too long,1,1";
+    MakeSource(rows);
+    ExpectSameRun("no_match", "Update", 100, start);
+    EXPECT_EQ(last_.Errors, 1) << last_.BadFile;
+    EXPECT_NE(last_.BadFile.find("also far too long"), std::string::npos) << last_.BadFile;
+  }
+  extraDdl_ = extraDump_ = "";
+}
+
+TEST_F(WriteStrategyTest, TriggersAndReferencesOnPartitionsSendRowsAsStatements) {
+  // A partitioned table with sub-partitions: a foreign key declared on a sub-partition into the
+  // partitioned table, and a row trigger on another that sees how many rows the table holds.
+  // With COPY the key would be checked, and the trigger fire, only once the batch is complete.
+  tableSuffix_ = " partition by range (id)";
+  extraCheck_ = "select string_agg(seen::text, ',' order by n) from " + schema_ + ".seen";
+  PgExec("drop table if exists " + schema_ + ".seen; create table " + schema_ + ".seen (n serial, seen bigint)");
+  const std::string parts =
+      "create table $T_low partition of $T for values from (0) to (100) partition by range (id);"
+      "create table $T_low_a partition of $T_low for values from (0) to (50);"
+      "create table $T_low_b partition of $T_low for values from (50) to (100);"
+      "create table $T_high partition of $T for values from (100) to (maxvalue);";
+  std::vector<std::string> rows = {"1,a,3,1", "2,b,,1", "3,c,2,1", "4,d,9,1", "60,e,1,1", "61,f,1,1", "62,g,1,1",
+                                   "5,h,60,1", "63,i,1,1", "64,j,1,1", "6,k,70,1"};
+  MakeSource(rows);
+  struct Case {
+    std::string what, after;
+    int errors;
+  } cases[] = {
+      {"a foreign key on a sub-partition", parts + "alter table $T_low_a add foreign key (qty) references $T (id)", 3},
+      {"a row trigger on a sub-partition",
+       parts + "delete from " + schema_ + ".seen; create or replace function " + schema_ + ".count_rows() returns trigger language plpgsql as $$ begin "
+               "insert into " + schema_ + ".seen (seen) select count(*) from " + schema_ + ".parted; return null; end $$;"
+               "create trigger seen after insert on $T_low_b for each row execute function " + schema_ + ".count_rows()",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    afterCreate_ = c.after;
+    PgExec("delete from " + schema_ + ".seen; drop function if exists " + schema_ + ".count_rows() cascade");
+    ExpectSameRun("parted", "Append", 100);
+    EXPECT_EQ(last_.Errors, c.errors);
+    EXPECT_NE(lastBulk_.Paths.find("bulk (pipeline)"), std::string::npos) << lastBulk_.Paths;
+  }
+  EXPECT_EQ(last_.Table.substr(last_.Table.find('|')), "|5,6,7,9,10") << last_.Table;
+  tableSuffix_ = afterCreate_ = extraCheck_ = "";
+}
+
+TEST_F(WriteStrategyTest, RefusedBatchesAreSearchedInPiecesAndAStopEndsTheSearch) {
+  // Batches of 100: sparse failures, a run of refused rows across a batch's end, and batches where
+  // every row is refused; each ends as row by row, however the pieces of the search fall.
+  SetBulkBatchLimits({100, 1u << 30});
+  std::vector<std::string> rows;
+  std::string start;
+  int refusedRows = 0;
+  for (int i = 1; i <= 600; ++i) {
+    const bool refused = i % 37 == 0 || (i >= 170 && i <= 230) || i > 400;
+    refusedRows += refused;
+    rows.push_back(std::to_string(i) + ",n" + std::to_string(i) + "," + std::to_string(i) + ",1");
+    if (refused) start += std::string(start.empty() ? "" : ", ") + "(" + std::to_string(i) + ", 'old', 0, null)";
+  }
+  MakeSource(rows);
+  withDates_ = false;
+  ExpectSameRun("search", "Append", 0, start);
+  EXPECT_EQ(last_.Errors, refusedRows);
+  // Every row of every batch refused, but every tenth: the Stop button pressed while a batch is
+  // searched ends the search at once, keeping what was written, at the row where a row-by-row run
+  // stops.
+  rows.clear();
+  start.clear();
+  for (int i = 1; i <= 1000; ++i) {
+    rows.push_back(std::to_string(i) + ",n,1,1");
+    if (i % 10 != 0) start += std::string(start.empty() ? "" : ", ") + "(" + std::to_string(i) + ", 'old', 0, null)";
+  }
+  MakeSource(rows);
+  stopAtErrors_ = 150;
+  ExpectSameRun("search_stopped", "Append", 0, start);
+  stopAtErrors_ = 0;
+  EXPECT_EQ(last_.Errors, 150);
+  EXPECT_EQ(lastBulk_.Converted, 16);
+  EXPECT_EQ(PgScalar("select count(*) from " + schema_ + ".search_stopped where name = 'n'"), "16");
+  withDates_ = true;
+  SetBulkBatchLimits({5, 1u << 20});
 }
 
 TEST_F(WriteStrategyTest, ALostConnectionFailsTheItemAndCountsOnlyCommittedRows) {
