@@ -8,7 +8,7 @@
 #include "app/command_line.h"
 #include "platform/error.h"
 #ifdef PELMORA_WITH_UI
-#include "ui/main/window_class_init.h"
+#include "ui/window_class_init.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -16,9 +16,10 @@
 #include "platform/global_store.h"
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
-#include "ui/main/busy_cursor.h"
-#include "ui/main/help_window.h"
-#include "ui/main/message_box.h"
+#include "ui/common/busy_cursor.h"
+#include "ui/common/guarded.h"
+#include "ui/common/help_window.h"
+#include "ui/common/message_box.h"
 
 namespace pelmora {
 

@@ -8,9 +8,10 @@
 
 #include "db/object_factory.h"
 #include "platform/strings.h"
+#include "ui/common/guarded.h"
+#include "ui/common/help_window.h"
+#include "ui/common/message_box.h"
 #include "ui/logon/db_logon_form.h"
-#include "ui/main/help_window.h"
-#include "ui/main/message_box.h"
 
 namespace pelmora {
 

@@ -6,9 +6,9 @@
 #include "db/db_logon.h"
 #include "db/ssh_connection.h"
 #include "platform/class_registry.h"
+#include "ui/common/message_box.h"
 #include "ui/logon/postgres_logon_form.h"
 #include "ui/logon/sqlite_logon_form.h"
-#include "ui/main/message_box.h"
 
 namespace pelmora {
 

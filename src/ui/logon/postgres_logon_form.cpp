@@ -10,7 +10,8 @@
 #include "db/db_dictionary.h"
 #include "db/logon_option.h"
 #include "platform/uni_connection.h"
-#include "ui/main/message_box.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 
 namespace pelmora {
 

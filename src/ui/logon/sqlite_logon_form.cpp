@@ -12,7 +12,8 @@
 #include "db/logon_option.h"
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
-#include "ui/main/message_box.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 
 namespace pelmora {
 

@@ -13,10 +13,11 @@
 #include "app/app.h"
 #include "platform/file_io.h"
 #include "platform/global_store.h"
-#include "ui/main/message_box.h"
+#include "ui/common/file_name_edit.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 #include "ui/main/scheduled_tasks_dlg.h"
 #include "ui/main/viewer_forms.h"
-#include "ui/wizard/file_name_edit.h"
 
 namespace pelmora {
 

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -26,6 +25,7 @@
 #include "db/unique_name.h"
 #include "platform/strings.h"
 #include "schema/table_creator.h"
+#include "ui/common/message_box.h"
 #include "ui/main/sql_highlighter.h"
 #include "ui/main/viewer_forms.h"
 
@@ -380,7 +380,7 @@ bool TCreateTableDlg::Fail(QTableWidget* grid, int row, int column, const std::s
     if (row >= 0) grid->setCurrentCell(row, column);
     grid->setFocus();
   }
-  QMessageBox::warning(this, "Create Table", QString::fromStdString(message));
+  ShowMessage(this, message, QMessageBox::Warning, "Create Table");
   return false;
 }
 
@@ -508,8 +508,8 @@ void TCreateTableDlg::DeleteRow(QTableWidget* grid, const char* what) {
   int row = grid->currentRow();
   if (row >= grid->rowCount()) row = grid->rowCount() - 1;
   if (row < 0) {
-    QMessageBox::information(this, "Create Table",
-                             QString("Please select the %1 you want to delete.").arg(QString::fromLatin1(what)));
+    ShowMessage(this, std::string("Please select the ") + what + " you want to delete.", QMessageBox::Information,
+                "Create Table");
     return;
   }
   grid->removeRow(row);

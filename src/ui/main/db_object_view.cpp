@@ -11,8 +11,9 @@
 #include "db/db_dictionary.h"
 #include "db/object_factory.h"
 #include "platform/uni_connection.h"
-#include "ui/main/busy_cursor.h"
-#include "ui/main/message_box.h"
+#include "ui/common/busy_cursor.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 
 namespace pelmora {
 

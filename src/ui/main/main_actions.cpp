@@ -1,9 +1,9 @@
+#include "ui/common/guarded.h"
 #include "ui/main/main_actions.h"
 
 #include <QAction>
 #include <QWidget>
 
-#include "ui/main/message_box.h"
 
 namespace pelmora {
 

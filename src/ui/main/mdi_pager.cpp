@@ -11,7 +11,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "ui/main/message_box.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 
 namespace pelmora {
 

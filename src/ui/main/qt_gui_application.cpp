@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,10 +11,10 @@
 #include "log/error_report.h"
 #include "platform/error.h"
 #include "platform/global_store.h"
+#include "ui/common/help_window.h"
+#include "ui/common/message_box.h"
 #include "ui/logon/logon_form_class_init.h"
-#include "ui/main/help_window.h"
 #include "ui/main/main_form.h"
-#include "ui/main/window_class_init.h"
 
 namespace pelmora {
 
@@ -42,10 +41,7 @@ public:
 
 // The error-report dialog: a modal message with the text (the report form itself is periphery).
 void ShowErrorMessageBox(const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, "Error Message", QString::fromStdString(message), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.setObjectName("ErrorMessage");
-  box.exec();
+  ShowMessage(nullptr, message, QMessageBox::Critical, "Error Message", "ErrorMessage");
 }
 
 bool HasDisplay() {

@@ -10,4 +10,9 @@ public:
   void Run(TApp& app) override;
 };
 
+// Window mode only, before the application object is made: errors of the start-up show in a
+// message box (making the window library's application object when there is none yet) besides
+// going to standard error. Without a display the standard-error report alone remains.
+void InstallStartupErrorReport();
+
 }  // namespace pelmora

@@ -7,8 +7,9 @@
 #include <QVBoxLayout>
 
 #include "platform/strings.h"
-#include "ui/main/message_box.h"
-#include "ui/wizard/file_name_edit.h"
+#include "ui/common/file_name_edit.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 
 namespace pelmora {
 

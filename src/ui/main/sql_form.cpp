@@ -10,7 +10,6 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -23,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/app.h"
 #include "db/object_factory.h"
 #include "log/log.h"
 #include "platform/error.h"
@@ -31,6 +29,9 @@
 #include "platform/strings.h"
 #include "platform/uni_query.h"
 #include "platform/uni_script.h"
+#include "ui/common/busy_cursor.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 #include "ui/main/defined_values_parser.h"
 #include "ui/main/pan_db_grid.h"
 #include "ui/main/query_table_model.h"
@@ -51,22 +52,6 @@ std::string SecondsText(Clock::time_point start) {
   std::snprintf(buf, sizeof buf, "%.15g", static_cast<double>(ms) / 1000.0);
   return buf;
 }
-
-// Errors of a command reach the application's error handler instead of Qt's event loop.
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const ESilentAbort&) {
-  } catch (const std::exception& e) {
-    TApp::ApplicationException(e);
-  }
-}
-
-struct TBusyCursor {
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -520,7 +505,7 @@ void TSqlForm::SaveClick() {
   const std::string path = dialog.selectedFiles().first().toStdString();
   WriteFileAtomically(path, edtSql->toPlainText().toStdString(), false);
   mruList_->AddFile(path);
-  QMessageBox::information(this, "Pelmora", QString::fromStdString("Sql File \"" + path + "\" Saved"));
+  ShowMessage(this, "Sql File \"" + path + "\" Saved");
 }
 
 void TSqlForm::showEvent(QShowEvent* event) {

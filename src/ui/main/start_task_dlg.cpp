@@ -14,8 +14,8 @@
 
 #include "app/app_settings.h"
 #include "session/recent_file_list.h"
-#include "ui/main/message_box.h"
-#include "ui/wizard/convert_wizard.h"
+#include "ui/common/guarded.h"
+#include "ui/common/wizard_starter.h"
 
 namespace pelmora {
 

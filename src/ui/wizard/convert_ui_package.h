@@ -29,6 +29,16 @@ T& CheckedCast(From* object, std::string_view declaredType, std::string_view exp
                                                object ? RuntimeClassName(*object) : std::string("nil")));
 }
 
+// An object the session object factory made, taken over as T; a cast error names expected.
+template <class T>
+std::unique_ptr<T> TakeAs(std::unique_ptr<TObject> object, const char* expected) {
+  auto* typed = dynamic_cast<T*>(object.get());
+  if (!typed)
+    throw EPelmoraError(TRttiUtil::CastErrorText("TObject", expected, object ? RuntimeClassName(*object) : "nil"));
+  object.release();
+  return std::unique_ptr<T>(typed);
+}
+
 // The owner's component of that name, or nullptr.
 QObject* FindComponent(QWidget* owner, const std::string& name);
 std::string OwnerName(QWidget* owner);

@@ -9,7 +9,7 @@
 #include "platform/strings.h"
 #include "session/convert_session.h"
 #include "session/convert_type_options.h"
-#include "ui/main/message_box.h"
+#include "ui/common/guarded.h"
 #include "ui/wizard/convert_ui_package.h"
 #include "ui/wizard/view_configuration.h"
 
@@ -277,9 +277,11 @@ void TNToNWizard::TargetNext() {
 
 // ---------------------------------------------------------------------------------------- entries
 
-void RunWizard(const std::string& convertType) { TConvertWizard::Create(convertType)->Start(); }
+void TConvertWizardStarter::RunWizard(const std::string& convertType) {
+  TConvertWizard::Create(convertType)->Start();
+}
 
-void OpenSessionWizard(const std::string& sessionFile) {
+void TConvertWizardStarter::OpenSessionWizard(const std::string& sessionFile) {
   // A file that names no transfer type (or cannot be read) is refused with its reason before any
   // page is made.
   WizardObjectFactory().CheckSessionFile(sessionFile);

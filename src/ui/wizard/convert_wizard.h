@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "session/convert_type_options.h"
+#include "ui/common/wizard_starter.h"
 #include "ui/wizard/wizard_dlg.h"
 
 class QEventLoop;
@@ -123,10 +124,11 @@ protected:
   void TargetNext() override;
 };
 
-// Entries for the main window: a new wizard of a transfer type, or one that opens a session file
-// (its transfer type read from the file, else from its extension). Both return when the wizard
-// is closed; errors are raised to the caller.
-void RunWizard(const std::string& convertType);
-void OpenSessionWizard(const std::string& sessionFile);
+// The main window's entries (ui/common/wizard_starter.h), registered by name.
+class TConvertWizardStarter : public TWizardStarterIntf {
+public:
+  void RunWizard(const std::string& convertType) override;
+  void OpenSessionWizard(const std::string& sessionFile) override;
+};
 
 }  // namespace pelmora

@@ -14,10 +14,13 @@
 #include "session/dest_options.h"
 #include "session/source_options.h"
 #include "session/source_set_options.h"
+#include "ui/common/busy_cursor.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 #include "ui/main/create_table_command.h"
-#include "ui/main/message_box.h"
 #include "ui/main/view_data_form.h"
 #include "ui/wizard/grid_cells.h"
+#include "ui/wizard/logged_on_sides.h"
 
 namespace pelmora {
 
@@ -81,7 +84,7 @@ TDestSchemaView::TDestSchemaView(TDestSchemaUIPackage& package)
     if (box->currentText() == box->property("notified").toString()) return;
     box->setProperty("notified", box->currentText());
     {
-      TPageBusyCursor busy;
+      TBusyCursor busy;
       FillTableGrid();
     }
     DoChange(s);
@@ -90,7 +93,7 @@ TDestSchemaView::TDestSchemaView(TDestSchemaUIPackage& package)
     QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, [box] { emit box->activated(box->currentIndex()); });
   RegisterControlEvent(box, "OnChange");
   if (!dictionary_) return;
-  TPageBusyCursor busy;
+  TBusyCursor busy;
   const std::vector<std::string> schemas = dictionary_->GetSchemas();
   if (schemas.empty()) {
     p_.lblDestSchema->setVisible(false);
@@ -130,7 +133,7 @@ TDestTableView::TDestTableView(TDestTableUIPackage& package)
   SetControlEvent(p_.btnRefreshTables, &QAbstractButton::clicked, "OnClick", [this](QObject*) { RefreshTables(); });
   SetControlEvent(p_.cbbDestTable, &QComboBox::activated, "OnChange", [this](QObject* s) {
     {
-      TPageBusyCursor busy;
+      TBusyCursor busy;
       ReloadUpdateKeys();
     }
     DoChange(s);
@@ -157,7 +160,7 @@ void TDestTableView::FillTables() {
   const QString remembered = box->currentText();
   std::vector<std::string> tables;
   if (dictionary_) {
-    TPageBusyCursor busy;
+    TBusyCursor busy;
     tables = dictionary_->GetTables(schema_);
   }
   const QSignalBlocker blocker(box);

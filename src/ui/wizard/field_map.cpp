@@ -11,7 +11,8 @@
 #include "session/dest_options.h"
 #include "session/fields_map_string.h"
 #include "session/source_options.h"
-#include "ui/main/message_box.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 #include "ui/wizard/grid_cells.h"
 
 namespace pelmora {

@@ -1,13 +1,8 @@
 #include "ui/wizard/grid_cells.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
-
-#include "db/object_factory.h"
-#include "platform/global_store.h"
-#include "platform/uni_connection.h"
 
 namespace pelmora {
 
@@ -130,18 +125,5 @@ QStringList ToQStringList(const std::vector<std::string>& items) {
   for (const std::string& item : items) list << QString::fromStdString(item);
   return list;
 }
-
-TPageBusyCursor::TPageBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-TPageBusyCursor::~TPageBusyCursor() { QApplication::restoreOverrideCursor(); }
-
-namespace {
-TDBObjectFactory* IfConnected(TDBObjectFactory* factory) {
-  return factory && factory->GetConnection() && factory->GetConnection()->Connected() ? factory : nullptr;
-}
-}  // namespace
-
-TDBObjectFactory* SourceSide() { return IfConnected(GlobalStore().SourceObjectFactory); }
-TDBObjectFactory* TargetSide() { return IfConnected(GlobalStore().TargetObjectFactory); }
-TDBDictionary* DictionaryOf(TDBObjectFactory* side) { return side ? side->GetDictionary() : nullptr; }
 
 }  // namespace pelmora

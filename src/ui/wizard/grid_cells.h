@@ -3,13 +3,8 @@
 // boxes placed in the cell (a list offers only its items, a combo can be typed into), text and
 // button cells are plain items. Rows are read back by the same helpers.
 #include <QStringList>
-#include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/class_registry.h"
-#include "platform/error.h"
-#include "session/data_convert_model.h"
 
 class QComboBox;
 class QTableWidget;
@@ -37,31 +32,5 @@ void CheckAllRows(QTableWidget* grid, int column, bool checked);
 void FocusRow(QTableWidget* grid, int row);
 
 QStringList ToQStringList(const std::vector<std::string>& items);
-
-// An object the session object factory made, taken over as T; a cast error names expected.
-template <class T>
-std::unique_ptr<T> TakeAs(std::unique_ptr<TObject> object, const char* expected) {
-  auto* typed = dynamic_cast<T*>(object.get());
-  if (!typed)
-    throw EPelmoraError(TRttiUtil::CastErrorText("TObject", expected, object ? RuntimeClassName(*object) : "nil"));
-  object.release();
-  return std::unique_ptr<T>(typed);
-}
-
-// The hourglass while a page reads a catalogue or a sample.
-class TPageBusyCursor {
-public:
-  TPageBusyCursor();
-  ~TPageBusyCursor();
-  TPageBusyCursor(const TPageBusyCursor&) = delete;
-  TPageBusyCursor& operator=(const TPageBusyCursor&) = delete;
-};
-
-// The kind factories of the logged-on sides, or nullptr when that side is not connected.
-class TDBObjectFactory;
-class TDBDictionary;
-TDBObjectFactory* SourceSide();
-TDBObjectFactory* TargetSide();
-TDBDictionary* DictionaryOf(TDBObjectFactory* side);
 
 }  // namespace pelmora

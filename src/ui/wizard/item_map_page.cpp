@@ -19,10 +19,13 @@
 #include "session/item_map_options.h"
 #include "session/source_options.h"
 #include "session/source_set_options.h"
-#include "ui/main/message_box.h"
+#include "ui/common/busy_cursor.h"
+#include "ui/common/guarded.h"
+#include "ui/common/message_box.h"
 #include "ui/main/view_data_form.h"
 #include "ui/wizard/field_map.h"
 #include "ui/wizard/grid_cells.h"
+#include "ui/wizard/logged_on_sides.h"
 #include "ui/wizard/wizard_pages.h"
 
 namespace pelmora {
@@ -149,7 +152,7 @@ void TTableItemMapDestColumnView::InitColumns() {
   });
   std::vector<std::string> tables;
   if (TDBDictionary* dictionary = DictionaryOf(TargetSide())) {
-    TPageBusyCursor busy;
+    TBusyCursor busy;
     tables = dictionary->GetTables(dictionary->GetCurrentSchema());
   }
   SetTargetList(tables);
@@ -402,7 +405,7 @@ TSessionDestOptions* TTableItemMapFiledsConfigColumnController::CurrentDest() co
 }
 
 void TTableItemMapFiledsConfigColumnController::SelectPair(int row) {
-  TPageBusyCursor busy;  // columns and sample rows of both tables are read
+  TBusyCursor busy;  // columns and sample rows of both tables are read
   map_->GetSourceSet()->SelectItem(row);
   if (auto* set = dynamic_cast<TDestSetOptions*>(map_->GetDestSet())) set->ConfigItem(TargetName(row), TargetName(row));
   mapper_->SetOptions(CurrentSource(), CurrentDest());

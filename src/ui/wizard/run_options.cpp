@@ -14,8 +14,8 @@
 #include "log/log.h"
 #include "platform/strings.h"
 #include "session/convert_options.h"
-#include "ui/main/message_box.h"
-#include "ui/wizard/file_name_edit.h"
+#include "ui/common/file_name_edit.h"
+#include "ui/common/message_box.h"
 
 namespace pelmora {
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "persist/batch_file.h"
+#include "ui/common/message_box.h"
 #include "ui/main/batch_file_dlg.h"
-#include "ui/main/message_box.h"
 #include "ui/main/session_save_form.h"
 
 namespace pelmora {

@@ -15,8 +15,10 @@
 #include "platform/strings.h"
 #include "session/source_options.h"
 #include "session/source_set_options.h"
-#include "ui/main/message_box.h"
+#include "ui/common/busy_cursor.h"
+#include "ui/common/message_box.h"
 #include "ui/wizard/grid_cells.h"
+#include "ui/wizard/logged_on_sides.h"
 
 namespace pelmora {
 
@@ -120,7 +122,7 @@ TSourceSchemaView::TSourceSchemaView(TSourceSchemaUIPackage& package)
     QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, [box] { emit box->activated(box->currentIndex()); });
   SetControlEvent(p_.chkShowViews, &QCheckBox::clicked, "OnClick", [this](QObject* s) { DoChange(s); });
   if (!dictionary_) return;
-  TPageBusyCursor busy;
+  TBusyCursor busy;
   const std::vector<std::string> schemas = dictionary_->GetSchemas();
   if (schemas.empty()) {
     p_.lblSourceSchema->setVisible(false);
@@ -181,7 +183,7 @@ void TSourceTableView::FillTables() {
   const QString remembered = box->currentText();
   std::vector<std::string> names;
   if (dictionary_) {
-    TPageBusyCursor busy;
+    TBusyCursor busy;
     const std::string schema = schema_.empty() ? dictionary_->GetCurrentSchema() : schema_;
     names = dictionary_->GetTables(schema);
     if (showViews_) {
@@ -392,7 +394,7 @@ void TTableSourceController::TableChanged(QObject* sender) {
     tableSource_->ItemName = tableSource_->TableOptions.SourceTable;
     tableSource_->ItemTitle = tableSource_->TableOptions.SourceTable;
   }
-  TPageBusyCursor busy;  // the source re-reads its columns and sample rows
+  TBusyCursor busy;  // the source re-reads its columns and sample rows
   DoChange(sender);
 }
 
@@ -425,7 +427,7 @@ void TSourceQueryController::SaveOptions() {
 TQuerySourceController::TQuerySourceController() : query_(std::make_unique<TSourceQueryController>()) {
   SubControllers = {query_.get()};
   query_->OnChange = [this](QObject* sender) {
-    TPageBusyCursor busy;  // the query runs for its columns and sample rows
+    TBusyCursor busy;  // the query runs for its columns and sample rows
     DoChange(sender);
   };
 }
@@ -554,7 +556,7 @@ void TSchemaChoiceController::FillItemGrid() {
 
 void TSchemaChoiceController::SchemaChanged(QObject*) {
   if (!choice_) return;
-  TPageBusyCursor busy;
+  TBusyCursor busy;
   choice_->SchemaOptions.RefreshTables();
   items_->FillItems(choice_->SchemaOptions.Tables);
 }

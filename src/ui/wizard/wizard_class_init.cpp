@@ -2,12 +2,13 @@
 
 #include "persist/session_object_factory.h"
 #include "platform/class_registry.h"
-#include "ui/wizard/data_convert_controller.h"
-#include "ui/wizard/run_page.h"
 #include "ui/wizard/convert_ui_package.h"
+#include "ui/wizard/convert_wizard.h"
+#include "ui/wizard/data_convert_controller.h"
 #include "ui/wizard/dest_pages.h"
 #include "ui/wizard/field_map.h"
 #include "ui/wizard/item_map_page.h"
+#include "ui/wizard/run_page.h"
 #include "ui/wizard/source_pages.h"
 #include "ui/wizard/view_configuration.h"
 #include "ui/wizard/wizard_pages.h"
@@ -24,6 +25,7 @@ void Register(const std::string& name) {
 }  // namespace
 
 void RegisterWizardUIClasses() {
+  TRttiUtil::RegisterClassType<TConvertWizardStarter>(TWizardStarterIntf::QualifiedClassName);
   Register<TConvertUIPackage>("ConvertUIPackage");
   Register<TBatchConvertUIPackage>("BatchConvertUIPackage");
   Register<TPartUIPackage>("PartUIPackage");

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
-#include "ui/wizard/file_name_edit.h"
+#include "ui/common/file_name_edit.h"
 
 namespace pelmora {
 

@@ -13,7 +13,7 @@
 #include "support/qt_ui.h"
 #include "ui/logon/db_to_db_logon_form.h"
 #include "ui/main/main_form.h"
-#include "ui/main/window_class_init.h"
+#include "ui/window_class_init.h"
 
 namespace pelmora {
 namespace {

@@ -31,6 +31,7 @@
 #include "support/fake_crontab.h"
 #include "support/qt_ui.h"
 #include "support/test_support.h"
+#include "ui/common/file_name_edit.h"
 #include "ui/logon/db_to_db_logon_form.h"
 #include "ui/logon/logon_form_class_init.h"
 #include "ui/main/batch_file_dlg.h"
@@ -40,7 +41,6 @@
 #include "ui/main/session_save_form.h"
 #include "ui/main/start_task_dlg.h"
 #include "ui/main/viewer_forms.h"
-#include "ui/wizard/file_name_edit.h"
 #include "ui/wizard/session_user_dialogs.h"
 
 namespace pelmora {

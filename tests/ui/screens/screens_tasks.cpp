@@ -17,12 +17,12 @@
 #include "screens.h"
 #include "session/recent_file_list.h"
 #include "support/fake_crontab.h"
+#include "ui/common/file_name_edit.h"
 #include "ui/main/batch_file_dlg.h"
 #include "ui/main/scheduled_tasks_dlg.h"
 #include "ui/main/session_save_form.h"
 #include "ui/main/start_task_dlg.h"
 #include "ui/main/viewer_forms.h"
-#include "ui/wizard/file_name_edit.h"
 
 namespace pelmora::screens {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/wizard/file_name_edit.h"
+#include "ui/common/file_name_edit.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

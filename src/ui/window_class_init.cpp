@@ -1,4 +1,4 @@
-#include "ui/main/window_class_init.h"
+#include "ui/window_class_init.h"
 
 #include "platform/class_registry.h"
 #include "ui/logon/logon_form_class_init.h"

@@ -1,4 +1,4 @@
-#include "ui/main/help_window.h"
+#include "ui/common/help_window.h"
 
 #include <QFile>
 #include <QPointer>
