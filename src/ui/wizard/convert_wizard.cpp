@@ -10,8 +10,12 @@
 #include "session/convert_session.h"
 #include "session/convert_type_options.h"
 #include "ui/common/guarded.h"
+#include "ui/wizard/convert_dlg.h"
 #include "ui/wizard/convert_ui_package.h"
+#include "ui/wizard/item_map_dlg.h"
+#include "ui/wizard/summary_dlg.h"
 #include "ui/wizard/view_configuration.h"
+#include "ui/wizard/wizard_dlg.h"
 
 namespace pelmora {
 

@@ -9,6 +9,8 @@
 
 #include "session/convert_type_options.h"
 #include "ui/common/wizard_starter.h"
+#include "ui/wizard/convert_dlg.h"
+#include "ui/wizard/summary_dlg.h"
 #include "ui/wizard/wizard_dlg.h"
 
 class QEventLoop;

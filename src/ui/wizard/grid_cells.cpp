@@ -126,4 +126,8 @@ QStringList ToQStringList(const std::vector<std::string>& items) {
   return list;
 }
 
+int FindExact(QComboBox* box, const std::string& name) {
+  return box->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 }  // namespace pelmora

@@ -33,4 +33,7 @@ void FocusRow(QTableWidget* grid, int row);
 
 QStringList ToQStringList(const std::vector<std::string>& items);
 
+// The index of the item that is name exactly (case included), -1 when none is.
+int FindExact(QComboBox* box, const std::string& name);
+
 }  // namespace pelmora

@@ -2,11 +2,8 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "session/convert_session.h"
@@ -93,110 +90,6 @@ void TWizardDlg::HideBack() { btnBack->setVisible(false); }
 void TWizardDlg::closeEvent(QCloseEvent* event) {
   event->accept();
   if (OnClose) OnClose(this);
-}
-
-void TSummaryDlg::ShowSummary(TConvertSession& session) {
-  if (auto* memo = findChild<QPlainTextEdit*>("memSummary"))
-    memo->setPlainText(QString::fromStdString(session.GetDescription()));
-}
-
-TConvertDlg::TConvertDlg(const QString& name, QWidget* parent) : TWizardDlg(name, parent) {
-  delete btnNext;
-  delete btnCancel;
-  btnNext = nullptr;
-  btnCancel = nullptr;
-  btnStop = AddButton("btnStop", "Stop");
-  btnClose = AddButton("btnClose", "Close");
-  btnSaveConfig = AddButton("btnSaveConfig", "Save Session");
-  btnView = AddButton("btnView", "View");
-  btnStop->setEnabled(false);
-  btnView->setEnabled(false);
-  btnClose->setToolTip("Close wizard and see import results");
-  btnClose->setDefault(true);
-  connect(btnStop, &QPushButton::clicked, this, &TConvertDlg::StopClick);
-  connect(btnClose, &QPushButton::clicked, this, &TConvertDlg::CloseClick);
-  connect(btnSaveConfig, &QPushButton::clicked, this, [this] {
-    if (OnSaveSession) OnSaveSession(this);
-  });
-  connect(btnView, &QPushButton::clicked, this, [this] {
-    if (OnView) OnView(this);
-  });
-}
-
-void TConvertDlg::BeginConvert() {
-  converting_ = true;
-  for (QPushButton* b : {btnBack, btnClose, btnSaveConfig, btnView}) b->setEnabled(false);
-  btnStop->setEnabled(true);
-  btnStop->setFocus();
-}
-
-void TConvertDlg::EndConvert() {
-  converting_ = false;
-  for (QPushButton* b : {btnBack, btnClose, btnSaveConfig, btnView}) b->setEnabled(true);
-  btnStop->setEnabled(false);
-  btnClose->setFocus();
-}
-
-void TConvertDlg::StopClick() {
-  if (OnStop) OnStop(this);
-  if (auto* memo = findChild<QPlainTextEdit*>("memOutput")) memo->appendPlainText("Stopped");
-  btnClose->setEnabled(true);
-}
-
-void TConvertDlg::CloseClick() {
-  if (converting_) return;  // a Close pressed after Stop waits for the loop to end
-  if (OnCanClose && !OnCanClose(this)) return;
-  closeApproved_ = true;
-  close();
-  closeApproved_ = false;
-}
-
-void TConvertDlg::reject() {
-  if (btnClose->isEnabled()) CloseClick();
-}
-
-void TConvertDlg::closeEvent(QCloseEvent* event) {
-  // A run on the call stack must end before its page goes; the window's own close button asks
-  // like Close does, while closing a hidden page (the wizard closing all) asks nothing.
-  if (converting_ || (!closeApproved_ && isVisible() && OnCanClose && !OnCanClose(this))) {
-    event->ignore();
-    return;
-  }
-  TWizardDlg::closeEvent(event);
-}
-
-QTableWidget* NewGrid(QWidget* parent, const char* name, const std::vector<TGridColumn>& columns) {
-  auto* grid = new QTableWidget(0, static_cast<int>(columns.size()), parent);
-  grid->setObjectName(name);
-  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-    auto* header = new QTableWidgetItem(columns[i].Header);
-    header->setData(Qt::UserRole, QString(columns[i].Name));
-    header->setData(Qt::UserRole + 1, QString(columns[i].Kind));
-    grid->setHorizontalHeaderItem(i, header);
-  }
-  grid->verticalHeader()->setDefaultSectionSize(22);
-  grid->verticalHeader()->setVisible(false);
-  grid->horizontalHeader()->setStretchLastSection(true);
-  grid->horizontalHeader()->setMinimumSectionSize(48);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setAlternatingRowColors(true);
-  return grid;
-}
-
-QTableWidget* NewDataGrid(QWidget* parent, const char* name) {
-  auto* grid = new QTableWidget(parent);
-  grid->setObjectName(name);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->verticalHeader()->setDefaultSectionSize(22);
-  grid->setAlternatingRowColors(true);
-  return grid;
-}
-
-int GridColumn(QTableWidget* grid, const QString& columnName) {
-  for (int i = 0; i < grid->columnCount(); ++i)
-    if (const QTableWidgetItem* h = grid->horizontalHeaderItem(i); h && h->data(Qt::UserRole).toString() == columnName)
-      return i;
-  return -1;
 }
 
 }  // namespace pelmora

@@ -1,7 +1,8 @@
 #pragma once
 // The frame of every wizard page: the step list on the left (selected step bold), the page's work
-// panel and a bottom panel with Back, Next and Cancel. The summary page shows the session's
-// description; the run page has Back, Stop, Close, Save Session and View instead.
+// panel and a bottom panel with Back, Next and Cancel. Each page form (open_table_dlg.h, ...) builds
+// its work panel with the controls that the packages of its areas bind by object name; their views
+// fill and read them, their controllers copy them to and from the session's options.
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -13,13 +14,9 @@
 
 class QHBoxLayout;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace pelmora {
-
-class TConvertSession;
 
 // Step caption = step comment, in page order.
 using TWizardSteps = std::vector<std::pair<std::string, std::string>>;
@@ -54,59 +51,5 @@ protected:
 
   QHBoxLayout* buttons_;
 };
-
-class TSummaryDlg : public TWizardDlg {
-  Q_OBJECT
-public:
-  using TWizardDlg::TWizardDlg;
-  // "From : " source, CR LF, "To : " target into "memSummary".
-  virtual void ShowSummary(TConvertSession& session);
-};
-
-class TConvertDlg : public TWizardDlg {
-  Q_OBJECT
-public:
-  explicit TConvertDlg(const QString& name, QWidget* parent = nullptr);
-
-  std::function<void(TConvertDlg* sender)> OnStop;
-  std::function<void(TConvertDlg* sender)> OnSaveSession;
-  std::function<bool(TConvertDlg* sender)> OnCanClose;  // true when unset
-  std::function<void(TConvertDlg* sender)> OnView;
-
-  virtual void BeginConvert();
-  virtual void EndConvert();
-  bool Converting() const { return converting_; }
-
-  QPushButton* btnStop;
-  QPushButton* btnClose;
-  QPushButton* btnSaveConfig;
-  QPushButton* btnView;
-
-protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
-
-private:
-  void StopClick();
-  void CloseClick();
-
-  bool converting_ = false;
-  bool closeApproved_ = false;
-};
-
-// A grid column: object name, header caption and kind ("text", "check", "button", "list",
-// "combo", "image").
-struct TGridColumn {
-  const char* Name;
-  const char* Header;
-  const char* Kind;
-};
-// A grid whose header items carry the column's object name (Qt::UserRole) and kind
-// (Qt::UserRole + 1).
-QTableWidget* NewGrid(QWidget* parent, const char* name, const std::vector<TGridColumn>& columns);
-// A read-only grid of rows as they are (the first rows of a table, a preview).
-QTableWidget* NewDataGrid(QWidget* parent, const char* name);
-// The index of the named column, -1 when the grid has none.
-int GridColumn(QTableWidget* grid, const QString& columnName);
 
 }  // namespace pelmora

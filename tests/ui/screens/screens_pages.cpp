@@ -22,8 +22,9 @@
 #include "support/connected_sides.h"
 #include "support/test_support.h"
 #include "ui/wizard/convert_wizard.h"
+#include "ui/wizard/map_fields_dlg.h"
 #include "ui/wizard/wizard_class_init.h"
-#include "ui/wizard/wizard_pages.h"
+#include "ui/wizard/wizard_dlg.h"
 
 namespace pelmora::screens {
 namespace {

@@ -23,10 +23,14 @@
 #include "session/source_set_options.h"
 #include "support/connected_sides.h"
 #include "support/test_support.h"
+#include "ui/wizard/convert_dlg.h"
+#include "ui/wizard/output_dlg.h"
+#include "ui/wizard/preview_summary_dlg.h"
 #include "ui/wizard/run_options.h"
 #include "ui/wizard/run_page.h"
+#include "ui/wizard/summary_dlg.h"
 #include "ui/wizard/wizard_class_init.h"
-#include "ui/wizard/wizard_pages.h"
+#include "ui/wizard/wizard_dlg.h"
 
 namespace pelmora::screens {
 namespace {

@@ -20,11 +20,12 @@
 #include "session/convert_type_options.h"
 #include "ui/common/file_name_edit.h"
 #include "ui/wizard/convert_ui_package.h"
+#include "ui/wizard/output_dlg.h"
+#include "ui/wizard/preview_summary_dlg.h"
 #include "ui/wizard/run_options.h"
 #include "ui/wizard/run_page.h"
 #include "ui/wizard/view_configuration.h"
 #include "ui/wizard/window_outputers.h"
-#include "ui/wizard/wizard_pages.h"
 #include "wizard_fixture.h"
 
 namespace pelmora {

@@ -22,7 +22,8 @@
 #include "support/test_support.h"
 #include "ui/main/create_table_dlg.h"
 #include "ui/wizard/convert_wizard.h"
-#include "ui/wizard/wizard_pages.h"
+#include "ui/wizard/map_fields_dlg.h"
+#include "ui/wizard/wizard_dlg.h"
 #include "wizard_fixture.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

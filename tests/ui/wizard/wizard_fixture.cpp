@@ -3,11 +3,12 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "app/class_init.h"
 #include "persist/session_object_factory.h"
 #include "platform/class_registry.h"
-#include "app/class_init.h"
 #include "ui/wizard/convert_ui_package.h"
 #include "ui/wizard/wizard_class_init.h"
+#include "ui/wizard/wizard_dlg.h"
 
 namespace pelmora::test {
 

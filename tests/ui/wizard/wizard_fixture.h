@@ -21,6 +21,7 @@
 #include "platform/global_store.h"
 #include "ui/wizard/convert_wizard.h"
 #include "ui/wizard/data_convert_controller.h"
+#include "ui/wizard/wizard_dlg.h"
 
 namespace pelmora::test {
 
