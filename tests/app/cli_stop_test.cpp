@@ -2,6 +2,7 @@
 // table and must end like the Stop button ends a run.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -94,6 +95,42 @@ TEST_F(CliStopTest, SigtermAndSighupExit143AndStartNothingMore) {
     EXPECT_EQ(Count("big"), std::to_string(rows));
     EXPECT_FALSE(TableExists("after"));
   }
+}
+
+// Every row is in the table already, so every batch is refused and searched for the rows it
+// refuses; a SIGINT in the middle of that search ends it there, not once the batch is through.
+TEST_F(CliStopTest, SigintEndsTheSearchOfARefusedBatch) {
+  PgExec("create table " + schema + ".big (id integer primary key, v text); insert into " + schema +
+         ".big select x, 'old' from generate_series(1, " + std::to_string(kRows) + ") x");
+  const std::string data = dir.File("data"), docs = dir.File("docs");
+  std::filesystem::create_directories(data + "/Pelmora");
+  WriteFileText(data + "/Pelmora/config.ini", "[DBImport]\r\nBulkBatchRows=20000\r\n");
+  const std::string session = WriteTablesSession("big.ula", "big", "-1;big;big", "Append");
+  const std::string log = dir.File("refused.log");
+  TStartedProgram run = StartPelmora(With({"session=" + session, "logfile=" + log, "write_strategy=bulk"}, LogonParams()),
+                                     dir.Path(), false, PELMORA_EXE,
+                                     {"XDG_DATA_HOME=" + data, "XDG_DOCUMENTS_DIR=" + docs});
+  // The first rows refused are in the rejected-rows file: the search is under way.
+  auto rejected = [&] {
+    std::string text;
+    if (std::filesystem::exists(docs + "/Pelmora"))
+      for (const auto& entry : std::filesystem::directory_iterator(docs + "/Pelmora"))
+        if (entry.path().filename().string().rfind("big_bad", 0) == 0) text += ReadFileText(entry.path().string());
+    return static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline && rejected() == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(run.Pid, SIGINT);
+  TProgramResult r = WaitPelmora(run);
+  EXPECT_EQ(r.ExitCode, 130) << ReadFileText(log);
+  EXPECT_EQ(InterruptedRows(LogLines(log), "SIGINT"), 0) << ReadFileText(log);
+  // Stopped inside the first batch, with its rows refused so far in the file, and nothing written.
+  const long long refused = rejected();
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(refused, 20000);
+  EXPECT_EQ(PgScalar("select count(*) from " + schema + ".big where v = 'old'"), std::to_string(kRows));
+  EXPECT_EQ(Count("big"), std::to_string(kRows));
 }
 
 // A server that stops answering in the middle of a run (a proxy in front of the test server stops
