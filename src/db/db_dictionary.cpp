@@ -72,7 +72,8 @@ std::string TableInfoTypeText(const TUniMetaData& md) {
     std::string len = md.AsString("DATA_LENGTH");
     return WithLength(t, len == "-1" ? "MAX" : len);
   }
-  if (IsOneOf(t, {"char", "nchar"})) return WithLength(t, md.AsString("DATA_LENGTH"));
+  // Every other character type keeps its length too: character(20) is char(20) by another name.
+  if (t.find("char") != std::string::npos) return WithLength(t, md.AsString("DATA_LENGTH"));
   return t;
 }
 
@@ -132,6 +133,7 @@ std::string SqliteLiteral(const std::string& text) { return "'" + ReplaceAll(tex
 struct TSqlToken {
   std::string Text;
   bool Quoted = false;
+  size_t Begin = 0, End = 0;  // where it stands in the statement, quotes included
 };
 
 std::vector<TSqlToken> SqlTokens(const std::string& sql) {
@@ -146,6 +148,7 @@ std::vector<TSqlToken> SqlTokens(const std::string& sql) {
     if (c == '\'' || c == '"' || c == '`' || c == '[') {
       char close = c == '[' ? ']' : c;
       std::string text;
+      const size_t begin = i;
       for (++i; i < n; ++i) {
         if (sql[i] == close) {
           if (close != ']' && i + 1 < n && sql[i + 1] == close) {
@@ -158,7 +161,7 @@ std::vector<TSqlToken> SqlTokens(const std::string& sql) {
         text += sql[i];
       }
       ++i;
-      tokens.push_back({text, true});
+      tokens.push_back({text, true, begin, std::min(i, n)});
     } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
       i = sql.find('\n', i);
       if (i == std::string::npos) break;
@@ -169,9 +172,9 @@ std::vector<TSqlToken> SqlTokens(const std::string& sql) {
     } else if (isWord(c)) {
       size_t start = i;
       while (i < n && isWord(sql[i])) ++i;
-      tokens.push_back({sql.substr(start, i - start), false});
+      tokens.push_back({sql.substr(start, i - start), false, start, i});
     } else {
-      if (!std::isspace(static_cast<unsigned char>(c))) tokens.push_back({std::string(1, c), false});
+      if (!std::isspace(static_cast<unsigned char>(c))) tokens.push_back({std::string(1, c), false, i, i + 1});
       ++i;
     }
   }
@@ -189,6 +192,34 @@ bool DeclaresAutoIncrement(const std::string& sql) {
   for (size_t i = 0; i < tokens.size(); ++i)
     if (IsKeyword(tokens, i, "AUTOINCREMENT")) return true;
   return false;
+}
+
+bool IsPunct(const std::vector<TSqlToken>& tokens, size_t i, char c) {
+  return i < tokens.size() && !tokens[i].Quoted && tokens[i].Text.size() == 1 && tokens[i].Text[0] == c;
+}
+
+// The CHECK constraints of a CREATE TABLE statement, column and table constraints alike, in
+// declaration order: the expression as written between its brackets, and the name a CONSTRAINT
+// clause gives it.
+std::vector<TCheckInfo> CheckClauses(const std::string& sql) {
+  const std::vector<TSqlToken> t = SqlTokens(sql);
+  std::vector<TCheckInfo> checks;
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if (!IsKeyword(t, i, "CHECK") || !IsPunct(t, i + 1, '(')) continue;
+    int depth = 0;
+    size_t close = i + 1;
+    for (; close < t.size(); ++close) {
+      if (IsPunct(t, close, '(')) ++depth;
+      if (IsPunct(t, close, ')') && --depth == 0) break;
+    }
+    if (close >= t.size()) break;  // an unbalanced statement: SQLite would not have taken it
+    TCheckInfo check;
+    check.Expression = Trim(sql.substr(t[i + 1].End, t[close].Begin - t[i + 1].End));
+    if (i >= 2 && IsKeyword(t, i - 2, "CONSTRAINT")) check.Name = t[i - 1].Text;
+    checks.push_back(std::move(check));
+    i = close;
+  }
+  return checks;
 }
 
 // The REFERENCES clauses of a CREATE TABLE statement in declaration order: the referenced table
@@ -453,6 +484,17 @@ std::vector<std::string> TSqliteDBDictionary::GetTables(const std::string& schem
 void TSqliteDBDictionary::GetConstraints(const std::string& schema, const std::string& table,
                                          TTableInfo& tableInfo) {
   TLog::GetLogger()->Info("TSqliteDBDictionary.GetConstraints: " + schema + "." + table);
+  // The CREATE statement says what no pragma tells: the CHECK constraints and AUTOINCREMENT.
+  std::string createSql;
+  try {
+    TUniQuery q(&Connection());
+    q.SetSQL("SELECT sql FROM sqlite_master WHERE type='table' AND name=" + SqliteLiteral(table));
+    q.Open();
+    if (!q.Eof()) createSql = q.FieldByName("sql").AsString();
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Info(std::string("TSqliteDBDictionary.GetConstraints: ") + e.what());
+  }
+  tableInfo.Checks = CheckClauses(createSql);
   std::string lastKeyColumn;
   {
     TUniQuery q(&Connection());
@@ -477,16 +519,7 @@ void TSqliteDBDictionary::GetConstraints(const std::string& schema, const std::s
   }
   // sqlite_sequence holds a row only once a row has been inserted, so an empty AUTOINCREMENT
   // table would be missed by the count alone; its CREATE statement says it in any case.
-  if (!autoIncrement) {
-    try {
-      TUniQuery q(&Connection());
-      q.SetSQL("SELECT sql FROM sqlite_master WHERE type='table' AND name=" + SqliteLiteral(table));
-      q.Open();
-      autoIncrement = !q.Eof() && DeclaresAutoIncrement(q.FieldByName("sql").AsString());
-    } catch (const std::exception& e) {
-      TLog::GetLogger()->Info(std::string("TSqliteDBDictionary.GetConstraints: ") + e.what());
-    }
-  }
+  if (!autoIncrement) autoIncrement = DeclaresAutoIncrement(createSql);
   if (autoIncrement) tableInfo.AutoIncrementFlags.SetValue(lastKeyColumn, "-1");
 }
 

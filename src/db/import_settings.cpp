@@ -20,6 +20,7 @@ bool identityColumns = true;
 int serverTimeout = TUniConnection::DefaultServerTimeoutSeconds;
 int statementTimeout = 0;
 bool createForeignKeys = true;
+bool notNullColumns = true;
 
 // A switch that is on unless set to 0, false, no or off.
 bool SwitchOn(TIniFile& ini, const char* key) {
@@ -33,6 +34,7 @@ void LoadLocked() {
   serverTimeout = TUniConnection::DefaultServerTimeoutSeconds;
   statementTimeout = 0;
   createForeignKeys = true;
+  notNullColumns = true;
   std::string file = TDBImportSettings::ConfigFileName();
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
@@ -40,6 +42,7 @@ void LoadLocked() {
     defaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
     identityColumns = SwitchOn(ini, "IdentityColumns");
     createForeignKeys = SwitchOn(ini, "CreateForeignKeys");
+    notNullColumns = SwitchOn(ini, "NotNullColumns");
     serverTimeout = std::max(1, ini.ReadInteger("PostgreSQL", "ServerTimeout", serverTimeout));
     statementTimeout = std::max(0, ini.ReadInteger("PostgreSQL", "StatementTimeout", 0));
   }
@@ -69,5 +72,7 @@ int TDBImportSettings::StatementTimeoutSeconds() { return Loaded(statementTimeou
 bool TDBImportSettings::IdentityColumns() { return Loaded(identityColumns); }
 
 bool TDBImportSettings::CreateForeignKeys() { return Loaded(createForeignKeys); }
+
+bool TDBImportSettings::NotNullColumns() { return Loaded(notNullColumns); }
 
 }  // namespace pelmora

@@ -22,6 +22,9 @@ public:
   // Key "CreateForeignKeys": whether a tables-to-tables run creates the foreign keys between the
   // tables it creates; on unless set to 0/False.
   static bool CreateForeignKeys();
+  // Key "NotNullColumns": whether a table created from a source table keeps the NOT NULL of its
+  // columns that are no key columns (key columns are always NOT NULL); on unless set to 0/False.
+  static bool NotNullColumns();
   // Reads the file again (start-up calls it once; tests after changing the file).
   static void Load();
   // AppDataDir("Pelmora") + "config.ini".

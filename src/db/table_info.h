@@ -49,6 +49,15 @@ struct TForeignKeyInfo {
   bool operator==(const TForeignKeyInfo&) const = default;
 };
 
+// One CHECK constraint of a table: its name ("" when the source gives none) and its expression as
+// the source wrote it, or as the target reads it once a mapper has adapted it.
+struct TCheckInfo {
+  std::string Name;
+  std::string Expression;
+
+  bool operator==(const TCheckInfo&) const = default;
+};
+
 class TTableInfo {
 public:
   TTableInfo() = default;
@@ -65,6 +74,7 @@ public:
   TNameValueList DefaultValues;       // column = default text as the catalogue gives it
   TNameValueList IndexColumns;        // index = its columns joined by ","
   TNameValueList IndexKinds;          // every column = "No", then index = "UNIQUE"/"NON_UNIQUE"
+  std::vector<TCheckInfo> Checks;     // column and table CHECK constraints, in declaration order
 };
 
 class TFieldInfo {

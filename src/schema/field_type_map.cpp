@@ -5,6 +5,7 @@
 #include "db/db_kind.h"
 #include "db/import_settings.h"
 #include "log/log.h"
+#include "platform/field_type.h"
 #include "platform/strings.h"
 
 namespace pelmora {
@@ -54,8 +55,10 @@ constexpr Entry kSqliteSource[] = {
 
 // Common type name -> PostgreSQL column type; "other" is the fallback. "double" is an 8-byte
 // float and goes to double precision so that no stored digit is lost.
+// Fixed-length characters go to varchar: SQLite never pads a value, and a PostgreSQL character(n)
+// column would give 'ab' back as 'ab' followed by blanks.
 constexpr Entry kPostgresTarget[] = {
-    {"char", "char"},          {"nchar", "char"},          {"varchar", "varchar"},
+    {"char", "varchar"},       {"nchar", "varchar"},       {"varchar", "varchar"},
     {"nvarchar", "varchar"},   {"blob", "bytea"},          {"clob", "text"},
     {"nclob", "text"},         {"raw", "bytea"},           {"bigint", "bigint"},
     {"int", "bigint"},         {"bit", "boolean"},         {"xml", "xml"},
@@ -108,6 +111,37 @@ bool BracketText(std::string_view t, std::string& inner) {
 constexpr const char* kPostgresTypesWithoutModifier[] = {
     "bigint", "integer", "smallint", "real", "double precision", "text", "boolean", "date", "xml"};
 
+bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// The PostgreSQL column type of a declared SQLite type the table has no entry for. The kinds the
+// reader recognises by name (booleans, dates and times) come first, then SQLite's own rule for
+// what a column holds (its type affinity): INT, then CHAR/CLOB/TEXT, then BLOB or no type, then
+// REAL/FLOA/DOUB, and NUMERIC for the rest. Lengths are carried over only where SQLite's text
+// column would fit them; the table mapper widens a type whose source values do not fit it.
+std::string AffinityType(const std::string& declared) {
+  const TFieldTypeInfo kind = FieldTypeOfSqliteDecl(declared);
+  std::string base = LowerCase(Trim(declared));
+  base = Trim(base.substr(0, base.find('(')));
+  switch (kind.Type) {
+    case ftBoolean: return "boolean";
+    case ftDate: return "date";
+    case ftDateTime:
+    case ftTimeStamp: return "timestamp";
+    case ftTime: return "time";
+    default: break;
+  }
+  if (base.empty()) return "text";  // what it holds decides (TTableInfoMapper)
+  if (Has(base, "int")) return "bigint";
+  if (Has(base, "char") || Has(base, "clob") || Has(base, "text"))
+    return kind.Size > 0 && kind.Size <= 255 ? "varchar(" + std::to_string(kind.Size) + ")" : "text";
+  if (Has(base, "blob")) return "bytea";
+  if (Has(base, "real") || Has(base, "floa") || Has(base, "doub")) return "double precision";
+  if ((kind.Type == ftBCD || kind.Type == ftFMTBcd) && kind.Precision > 0 && kind.Precision <= 1000 &&
+      kind.Scale >= 0 && kind.Scale <= kind.Precision)
+    return "numeric(" + std::to_string(kind.Precision) + "," + std::to_string(kind.Scale) + ")";
+  return "numeric";
+}
+
 }  // namespace
 
 std::string DefaultFieldType() { return TDBImportSettings::DefaultFieldType(); }
@@ -159,6 +193,12 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& t) const {
 
   std::string common;
   if (sourceTable_->Lookup(base).empty()) {
+    if (destDBTypeNorm_ == "postgres" && sourceDBTypeNorm_ == "sqlite") {
+      std::string result = ApplyDestTypeLimits(AffinityType(t));
+      TLog::GetLogger()->Info("TDBFieldTypeMap.ConvertType: " + sourceDBType_ + " " + t + " => " + destDBType_ +
+                              " " + result);
+      return result;
+    }
     common = "other";
   } else if (PosText("varchar", t) != std::string::npos) {
     std::string inner;

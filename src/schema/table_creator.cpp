@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/strings.h"
 #include "schema/field_type_map.h"
+#include "schema/schema_notice.h"
 
 namespace pelmora {
 
@@ -62,6 +63,23 @@ bool IsPostgresTimeType(const std::string& lowerType) {
   return lowerType == "time" || StartsText("time(", lowerType) || StartsText("time ", lowerType);
 }
 
+// The database's own message of a failed statement, without the statement.
+std::string ServerMessage(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const EDatabaseError*>(&e)) return Trim(db->DBMessage());
+  return e.what();
+}
+
+// 'text' with its inner quotes doubled, as one whole literal.
+bool IsCompleteLiteral(const std::string& v) {
+  if (v.size() < 2 || v.front() != '\'' || v.back() != '\'') return false;
+  for (size_t i = 1; i + 1 < v.size(); ++i) {
+    if (v[i] != '\'') continue;
+    if (v[i + 1] != '\'' || i + 2 == v.size()) return false;
+    ++i;
+  }
+  return true;
+}
+
 }  // namespace
 
 TTableCreator::TTableCreator() = default;
@@ -98,23 +116,34 @@ void TTableCreator::BuildSql() {
   BuildUniqueFieldNames();
   BuildCreateTableSql();
   BuildIndexSqls();
+  BuildCheckSqls();
 }
 
 std::string TTableCreator::GetSql() const {
   std::string text = sql_ + kCrLf;
   for (const auto& s : indexSqls_) text += s + kCrLf;
+  for (const auto& s : checkSqls_) text += s + kCrLf;
   return text;
 }
 
 void TTableCreator::PrepareNotNullFlags() {
+  // The flags stay as the table description gives them (the catalogue's, or the dialog's): the
+  // source's rows satisfy them. Key columns are NOT NULL in any case. A unique index adds nothing:
+  // it allows any number of NULLs.
   TTableInfo& info = *tableInfo_;
-  info.NotNullFlags.Clear();
   for (const auto& [column, flag] : info.PrimaryKeyFlags.Items())
     if (FlagIsSet(flag)) info.NotNullFlags.SetValue(column, "-1");
-  for (const auto& [index, columnText] : info.IndexColumns.Items()) {
-    const std::vector<std::string> columns = IndexColumnNames(columnText, info.Columns);
-    if (info.IndexKinds.Value(index) == "UNIQUE" && columns.size() == 1) info.NotNullFlags.SetValue(columns[0], "-1");
-  }
+}
+
+std::vector<std::string> TTableCreator::KeyColumnsInOrder() const {
+  std::vector<std::pair<int, std::string>> keys;
+  for (const auto& [column, flag] : tableInfo_->PrimaryKeyFlags.Items())
+    if (FlagIsSet(flag)) keys.emplace_back(KeyPosition(flag), column);
+  if (std::all_of(keys.begin(), keys.end(), [](const auto& k) { return k.first > 0; }))
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> names;
+  for (const auto& k : keys) names.push_back(k.second);
+  return names;
 }
 
 void TTableCreator::BuildUniqueFieldNames() {
@@ -235,11 +264,21 @@ void TTableCreator::BuildIndexSqls() {
   const TTableInfo& info = *tableInfo_;
   indexSqls_.clear();
   std::vector<std::string> usedNames;
+  const std::vector<std::string> key = KeyColumnsInOrder();
+  auto sameColumns = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const std::string& x, const std::string& y) { return SameText(x, y); });
+  };
   for (const auto& [index, columnText] : info.IndexColumns.Items()) {
     const std::vector<std::string> columns = IndexColumnNames(columnText, info.Columns);
-    bool onKey = std::any_of(columns.begin(), columns.end(),
-                             [&](const std::string& c) { return FlagIsSet(info.PrimaryKeyFlags.Value(c)); });
-    if (onKey) continue;
+    // The key's own index would be made twice. Any other index is made, also one over key columns
+    // (a lookup index of a join table, a unique index over part of the key and another column).
+    if (sameColumns(columns, key)) continue;
+    if (std::any_of(columns.begin(), columns.end(), [](const std::string& c) { return Trim(c).empty(); })) {
+      LogSchemaNotice("Index " + index + " of table " + info.TableName +
+                      " left out: it is over an expression, which is not copied.");
+      continue;
+    }
 
     const std::string name = ObjectName(index, info.TableName, usedNames);
 
@@ -250,6 +289,31 @@ void TTableCreator::BuildIndexSqls() {
   }
 }
 
+void TTableCreator::BuildCheckSqls() {
+  checkSqls_.clear();
+  for (const TCheckInfo& check : tableInfo_->Checks) {
+    if (Trim(check.Expression).empty()) continue;
+    std::string sql = "alter table " + GetQualifiedTableName() + " add ";
+    if (!Trim(check.Name).empty())
+      sql += "constraint " + DBHelper->QuoteName(FitName(AdjustNameCase(Trim(check.Name)), MaxFieldNameLength())) + " ";
+    checkSqls_.push_back(sql + "check (" + check.Expression + ")");
+  }
+}
+
+// A CHECK constraint the target refuses (its expression uses what the target does not know, or
+// a row reads differently there) is left out; the table and its rows stay as they are.
+void TTableCreator::ExecuteCheckSqls(const std::vector<std::string>& statements) {
+  for (const auto& statement : statements) {
+    try {
+      executor_->Execute(statement);
+    } catch (const std::exception& e) {
+      const size_t add = statement.find(" add ");
+      LogSchemaNotice("CHECK constraint " + (add == std::string::npos ? statement : statement.substr(add + 5)) +
+                      " of table " + tableInfo_->TableName + " left out: " + ServerMessage(e));
+    }
+  }
+}
+
 bool TTableCreator::ExecuteCreateTable() {
   if (!executor_) throw EPelmoraError("TTableCreator.CreateTable Executor Empty Error");
   return executor_->Execute(sql_);
@@ -257,19 +321,53 @@ bool TTableCreator::ExecuteCreateTable() {
 
 bool TTableCreator::CreateTable() {
   keptIndexSqls_.clear();
+  keptCheckSqls_.clear();
   BuildSql();
+  if (LeaveOutUnreadableDefaults()) BuildSql();
   BeforeExecute();
   bool ok = ExecuteCreateTable();
   AfterExecute();
-  if (ok) keptIndexSqls_ = indexSqls_;
+  if (ok) {
+    keptIndexSqls_ = indexSqls_;
+    keptCheckSqls_ = checkSqls_;
+  }
   return ok;
 }
 
+bool TTableCreator::LeaveOutUnreadableDefaults() {
+  if (!executor_) return false;
+  TTableInfo& info = *tableInfo_;
+  bool changed = false;
+  for (size_t i = 0; i < uniqueFieldNames_.size(); ++i) {
+    const std::string& source = sourceFieldNames_[i];
+    FieldInfo = TFieldInfo();
+    FieldInfo.Name = uniqueFieldNames_[i];
+    FieldInfo.TypeName = info.ColumnTypes.Value(source);
+    if (Trim(FieldInfo.TypeName).empty()) FieldInfo.TypeName = DefaultDataType;
+    FieldInfo.AutoIncrement = FlagIsSet(info.AutoIncrementFlags.Value(source));
+    FieldInfo.SetDefaultValue(info.DefaultValues.Value(source));
+    if (FieldInfo.DefaultValue.empty()) continue;
+    const std::string probe = DefaultProbeSql();
+    if (probe.empty()) continue;
+    try {
+      executor_->Execute(probe);
+    } catch (const std::exception& e) {
+      LogSchemaNotice("Default " + FieldInfo.DefaultValue + " of column " + FieldInfo.Name + " of table " +
+                      info.TableName + " left out: the column cannot take it (" + ServerMessage(e) + ").");
+      info.DefaultValues.SetValue(source, "");
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 void TTableCreator::CreateIndexes() {
-  std::vector<std::string> statements;
+  std::vector<std::string> statements, checks;
   statements.swap(keptIndexSqls_);  // each statement runs once, whatever happens
-  if (statements.empty()) return;
+  checks.swap(keptCheckSqls_);
+  if (statements.empty() && checks.empty()) return;
   if (!executor_) throw EPelmoraError("TTableCreator.CreateIndexes Executor Empty Error");
+  ExecuteCheckSqls(checks);
   // One failing index does not keep the others from being made; the first error is reported.
   std::string firstError;
   for (const auto& statement : statements) {
@@ -288,8 +386,10 @@ bool TTableCreator::CreateTableAndIndexes() {
   BuildSql();
   BeforeExecute();
   bool ok = ExecuteCreateTable();
-  if (ok)
+  if (ok) {
     for (const auto& statement : indexSqls_) executor_->Execute(statement);
+    ExecuteCheckSqls(checkSqls_);
+  }
   AfterExecute();
   return ok;
 }
@@ -376,15 +476,33 @@ std::string TPostgresTableCreator::GetAutoIncrementClause() const {
   return " GENERATED BY DEFAULT AS IDENTITY";
 }
 
+// The default value as an expression: a complete quoted literal ('' included) and the current
+// date and time words stand as they are, "now" on a date or time column is the current date or
+// time, any other text is a literal of that text.
+std::string TPostgresTableCreator::DefaultExpression() const {
+  const std::string v = FieldInfo.DefaultValue;
+  const std::string type = LowerCase(Trim(FieldInfo.TypeName));
+  if (IsCompleteLiteral(v)) return v;
+  for (const char* word : {"CURRENT_TIMESTAMP", "CURRENT_DATE", "CURRENT_TIME", "LOCALTIMESTAMP", "LOCALTIME",
+                           "now()", "TRUE", "FALSE"})
+    if (SameText(v, word)) return word;
+  if (SameText(v, "now")) {
+    if (type == "date") return "CURRENT_DATE";
+    if (IsPostgresTimeType(type)) return "LOCALTIME";
+    if (type.find("timestamp") != std::string::npos) return "CURRENT_TIMESTAMP";
+  }
+  return QuotedDefault();
+}
+
 std::string TPostgresTableCreator::GetDefaultClause() const {
   // An identity column takes no other default.
   if (FieldInfo.AutoIncrement && !GetAutoIncrementClause().empty()) return {};
-  std::string type = LowerCase(Trim(FieldInfo.TypeName));
-  // Date and time columns take the current time whatever the source default was; a time column
-  // is included because its SQLite default (CURRENT_TIME) is no valid time literal.
-  if (type.find("timestamp") != std::string::npos || type == "date" || IsPostgresTimeType(type))
-    return " DEFAULT now() ";
-  return " DEFAULT " + QuotedDefault() + " ";
+  return " DEFAULT " + DefaultExpression() + " ";
+}
+
+std::string TPostgresTableCreator::DefaultProbeSql() const {
+  if (GetDefaultClause().empty() || IsPostgresSerialType(FieldInfo.TypeName)) return {};
+  return "select cast(" + DefaultExpression() + " as " + FieldInfo.TypeName + ")";
 }
 
 void TPostgresTableCreator::FillDataTypes() {

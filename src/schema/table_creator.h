@@ -75,6 +75,9 @@ protected:
   virtual std::string FormatDataType(const std::string& type) const { return type; }
   // Default clause of the working column (FieldInfo).
   virtual std::string GetDefaultClause() const = 0;
+  // A statement that fails when the working column cannot take its default; empty when the kind
+  // has none (the CREATE TABLE statement then reports such a default).
+  virtual std::string DefaultProbeSql() const { return {}; }
   virtual std::string GetAutoIncrementClause() const = 0;
   virtual std::string GetTableSuffix() const { return {}; }
   virtual bool IndexNamesPerTable() const { return true; }
@@ -92,6 +95,11 @@ private:
   void BuildUniqueFieldNames();
   void BuildCreateTableSql();
   void BuildIndexSqls();
+  void BuildCheckSqls();
+  void ExecuteCheckSqls(const std::vector<std::string>& statements);
+  // Removes every default the target column refuses (with a log line); true when one was removed.
+  bool LeaveOutUnreadableDefaults();
+  std::vector<std::string> KeyColumnsInOrder() const;
   bool ExecuteCreateTable();
   std::string FinalColumnName(const std::string& column) const;
   // An index or constraint name for a table: cleaned, fitted to MaxFieldNameLength and kept apart
@@ -105,6 +113,8 @@ private:
   std::string sql_;
   std::vector<std::string> indexSqls_;      // of the last build
   std::vector<std::string> keptIndexSqls_;  // of the last successful CreateTable
+  std::vector<std::string> checkSqls_;      // CHECK constraints of the last build
+  std::vector<std::string> keptCheckSqls_;  // made with the kept indexes
   std::vector<std::string> uniqueFieldNames_;
   std::vector<std::string> sourceFieldNames_;  // column list entry of each unique name
 
@@ -139,10 +149,14 @@ public:
 protected:
   std::unique_ptr<TDBHelper> CreateDBHelper() override;
   std::string GetDefaultClause() const override;
+  std::string DefaultProbeSql() const override;
   std::string GetAutoIncrementClause() const override;
   bool IndexNamesPerTable() const override { return false; }
   void FillDataTypes() override;
   void FillNonKeyDataTypes() override;
+
+private:
+  std::string DefaultExpression() const;
 };
 
 }  // namespace pelmora

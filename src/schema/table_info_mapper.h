@@ -27,6 +27,11 @@ public:
 
 private:
   void MarkRowidAlias(TTableInfo& info) const;
+  // SQLite to PostgreSQL: what the source's own rules allowed must still fit (see the .cpp).
+  void FitTypesToValues(TTableInfo& info, const TNameValueList& declared, const std::string& sourceSchema,
+                        const std::string& sourceTable);
+  void ConvertSqliteDefaults(TTableInfo& info);
+  void ConvertSqliteChecks(TTableInfo& info);
   void ConvertDefaultValuesBySourceDBType(TTableInfo& info);
   void ConvertDefaultValuesByDestDBType(TTableInfo& info);
   bool KindsDiffer() const { return sourceDBTypeNorm_ != destDBTypeNorm_; }

@@ -98,17 +98,17 @@ TEST_F(CreateDestTable, MixedTableWithCompositeKeyDefaultsAndIndexes) {
       {"order_id", "bigint not null", "<null>"},
       {"line", "bigint not null", "<null>"},
       {"Product Name", "character varying(50)", "'it''s'::character varying"},
-      {"sku", "character varying(20) not null", "<null>"},
+      {"sku", "character varying(20)", "<null>"},  // a unique index allows NULLs
       {"qty", "bigint", "'1'::bigint"},
       {"price", "numeric(10,2)", "'0'::numeric"},
       {"weight", "double precision", "<null>"},
       {"active", "boolean", "true"},
       {"flag", "boolean", "false"},
       {"yes", "boolean", "true"},
-      {"created", "timestamp without time zone", "now()"},
-      {"at_time", "time without time zone", "now()"},
+      {"created", "timestamp without time zone", "CURRENT_TIMESTAMP"},
+      {"at_time", "time without time zone", "CURRENT_TIME"},
       {"note", "text", "<null>"},
-      {"n", "bigint", "'0'::bigint"},
+      {"n", "bigint", "<null>"},
       {"big", "bigint", "<null>"},
       {"stamp", "timestamp without time zone", "<null>"},
       {"label", "text", "<null>"},
@@ -131,9 +131,10 @@ TEST_F(CreateDestTable, MixedTableWithCompositeKeyDefaultsAndIndexes) {
   EXPECT_EQ(Indexes("Order Items"),
             "CREATE INDEX ixprod_orderitems ON " + schema_ +
                 ".\"Order Items\" USING btree (\"Product Name\", qty)\n" + keyIndex + "\n" +
+                "CREATE UNIQUE INDEX ux_key_orderitems ON " + schema_ + ".\"Order Items\" USING btree (order_id)\n" +
                 "CREATE UNIQUE INDEX ux_sku_orderitems ON " + schema_ + ".\"Order Items\" USING btree (sku)");
   command.CreateIndexes();  // nothing left to run
-  EXPECT_EQ(test::PgScalar("select count(*) from pg_indexes where schemaname = '" + schema_ + "'"), "3");
+  EXPECT_EQ(test::PgScalar("select count(*) from pg_indexes where schemaname = '" + schema_ + "'"), "4");
 }
 
 // SQLite's own id columns (AUTOINCREMENT and the single INTEGER key that is the rowid) become
@@ -181,12 +182,12 @@ TEST_F(CreateDestTable, PlainTableAndLongDuplicateNames) {
   TCreateDestTableCommand command(&executor_, "PostgreSQL", &dict_);
   command.CreateFromTable("SQLite", "", "plain", "PostgreSQL", schema_, "plain");
   EXPECT_EQ(command.Creator().CreateTableSql(),
-            "create table \"" + schema_ + "\".\"plain\" (\r\n\"a\" varchar(255),\r\n\"b\" numeric\r\n)");
-  EXPECT_EQ(ColumnType("plain", "a"), "character varying(255)");
+            "create table \"" + schema_ + "\".\"plain\" (\r\n\"a\" text,\r\n\"b\" numeric\r\n)");
+  EXPECT_EQ(ColumnType("plain", "a"), "text");  // no type and no rows: text
 
   command.CreateFromTable("SQLite", "", "longnames", "PostgreSQL", schema_, "longnames");
   EXPECT_EQ(ColumnType("longnames", std::string(63, 'c')), "bigint");
-  EXPECT_EQ(ColumnType("longnames", std::string(61, 'c') + "_2"), "text");
+  EXPECT_EQ(ColumnType("longnames", std::string(61, 'c') + "_2"), "text not null");
 }
 
 TEST_F(CreateDestTable, FailedCreateIsReportedAndKeepsNoIndexes) {
@@ -247,9 +248,10 @@ TEST_F(CreateDestTable, MapAdjustsDefaultsForTheTarget) {
   auto info = mapper.Map("Sqlite", "", "defs", "Postgres", "target_schema", "Defs");
   EXPECT_EQ(info->SchemaName, "target_schema");
   EXPECT_EQ(info->TableName, "Defs");
+  // PostgreSQL default expressions: literals quoted, DEFAULT NULL gone, the current time as a word.
   const std::pair<const char*, const char*> expected[] = {
-      {"b0", "0"}, {"b1", "1"}, {"b2", ""}, {"b3", "1"}, {"b4", "0"}, {"s", "a(b)"},
-      {"v", ""},   {"i", "0"},  {"d", "now"}, {"plain", ""}};
+      {"b0", "'0'"}, {"b1", "'1'"}, {"b2", "'maybe'"}, {"b3", "'1'"}, {"b4", "'0'"}, {"s", "'a(b)'"},
+      {"v", ""},     {"i", ""},     {"d", "CURRENT_TIMESTAMP"},       {"plain", ""}};
   for (const auto& [column, value] : expected) EXPECT_EQ(info->DefaultValues.Value(column), value) << column;
   EXPECT_EQ(info->ColumnTypes.Value("b3"), "boolean");
   EXPECT_EQ(info->ColumnTypes.Value("d"), "timestamp");

@@ -44,12 +44,15 @@ TEST(TableCreator, PostgresStatementWithKeyDefaultsAndIndexes) {
   AddColumn(info, "note", "text");
   AddColumn(info, "code", "varchar(10)");
   info.PrimaryKeyFlags.SetValue("id", "1");
-  info.NotNullFlags.SetValue("note", "-1");  // not a key: the flag is not carried over
+  info.NotNullFlags.SetValue("note", "-1");  // kept, like the source's
   info.DefaultValues.SetValue("Name", "O'Brien");
   info.DefaultValues.SetValue("created", "2001-01-01");
   AddIndex(info, "ix_name", "Name", false);
   AddIndex(info, "ux code", "code", true);
-  AddIndex(info, "ux_id", "id", true);  // on the key: not created
+  AddIndex(info, "ux_id", "id", true);  // the key itself: not created twice
+  AddIndex(info, "ix_id_code", "id,code", false);  // over the key and more: created
+  info.Checks.push_back({"", "length(\"code\") > 1"});
+  info.Checks.push_back({"Positive Id", "\"id\" > 0"});
 
   TPostgresTableCreator creator;
   creator.SetTableInfo(&info);
@@ -58,17 +61,20 @@ TEST(TableCreator, PostgresStatementWithKeyDefaultsAndIndexes) {
             "create table \"public\".\"Orders\" (\r\n"
             "\"id\" bigint not null ,\r\n"
             "\"Name\" varchar(50) DEFAULT 'O''Brien' ,\r\n"
-            "\"created\" timestamp DEFAULT now() ,\r\n"
-            "\"note\" text,\r\n"
-            "\"code\" varchar(10) not null ,\r\n"
+            "\"created\" timestamp DEFAULT '2001-01-01' ,\r\n"
+            "\"note\" text not null ,\r\n"
+            "\"code\" varchar(10),\r\n"
             "CONSTRAINT \"pk_orders\" PRIMARY KEY(\"id\")\r\n"
             ")");
   std::vector<std::string> expectedIndexes = {
       "create index \"ix_name_orders\" on \"public\".\"Orders\" (\"Name\")",
-      "create unique index \"uxcode_orders\" on \"public\".\"Orders\" (\"code\")"};
+      "create unique index \"uxcode_orders\" on \"public\".\"Orders\" (\"code\")",
+      "create index \"ix_id_code_orders\" on \"public\".\"Orders\" (\"id\",\"code\")"};
   EXPECT_EQ(creator.IndexSqls(), expectedIndexes);
   EXPECT_EQ(creator.GetSql(), creator.CreateTableSql() + "\r\n" + expectedIndexes[0] + "\r\n" +
-                                  expectedIndexes[1] + "\r\n");
+                                  expectedIndexes[1] + "\r\n" + expectedIndexes[2] + "\r\n" +
+                                  "alter table \"public\".\"Orders\" add check (length(\"code\") > 1)\r\n"
+                                  "alter table \"public\".\"Orders\" add constraint \"positive id\" check (\"id\" > 0)\r\n");
 }
 
 TEST(TableCreator, WithoutKeyTheLastColumnLosesItsComma) {
