@@ -175,22 +175,28 @@ std::string TTableCreator::FinalColumnName(const std::string& column) const {
   return column;
 }
 
+void TTableCreator::LoadFieldInfo(size_t i) {
+  // A column renamed to stay unique (or cut to the length limit) keeps its own type, flags and
+  // default: they are found under the name the catalogue gave it.
+  const TTableInfo& info = *tableInfo_;
+  const std::string& source = sourceFieldNames_[i];
+  FieldInfo = TFieldInfo();
+  FieldInfo.Name = uniqueFieldNames_[i];
+  FieldInfo.TypeName = info.ColumnTypes.Value(source);
+  if (Trim(FieldInfo.TypeName).empty()) FieldInfo.TypeName = DefaultDataType;
+  FieldInfo.NotNull = FlagIsSet(info.NotNullFlags.Value(source));
+  FieldInfo.PrimaryKey = FlagIsSet(info.PrimaryKeyFlags.Value(source));
+  FieldInfo.AutoIncrement = FlagIsSet(info.AutoIncrementFlags.Value(source));
+  FieldInfo.SetDefaultValue(info.DefaultValues.Value(source));
+}
+
 void TTableCreator::BuildCreateTableSql() {
   const TTableInfo& info = *tableInfo_;
   std::string sql = "create table " + GetQualifiedTableName() + " (" + kCrLf;
   std::vector<std::pair<int, std::string>> keys;  // position, quoted name
   for (size_t i = 0; i < uniqueFieldNames_.size(); ++i) {
-    // A column renamed to stay unique (or cut to the length limit) keeps its own type, flags
-    // and default: they are found under the name the catalogue gave it.
     const std::string& source = sourceFieldNames_[i];
-    FieldInfo = TFieldInfo();
-    FieldInfo.Name = uniqueFieldNames_[i];
-    FieldInfo.TypeName = info.ColumnTypes.Value(source);
-    if (Trim(FieldInfo.TypeName).empty()) FieldInfo.TypeName = DefaultDataType;
-    FieldInfo.NotNull = FlagIsSet(info.NotNullFlags.Value(source));
-    FieldInfo.PrimaryKey = FlagIsSet(info.PrimaryKeyFlags.Value(source));
-    FieldInfo.AutoIncrement = FlagIsSet(info.AutoIncrementFlags.Value(source));
-    FieldInfo.SetDefaultValue(info.DefaultValues.Value(source));
+    LoadFieldInfo(i);
 
     std::string quoted = DBHelper->QuoteName(FieldInfo.Name);
     std::string line = quoted + " " + FormatDataType(FieldInfo.TypeName);
@@ -339,13 +345,7 @@ bool TTableCreator::LeaveOutUnreadableDefaults() {
   TTableInfo& info = *tableInfo_;
   bool changed = false;
   for (size_t i = 0; i < uniqueFieldNames_.size(); ++i) {
-    const std::string& source = sourceFieldNames_[i];
-    FieldInfo = TFieldInfo();
-    FieldInfo.Name = uniqueFieldNames_[i];
-    FieldInfo.TypeName = info.ColumnTypes.Value(source);
-    if (Trim(FieldInfo.TypeName).empty()) FieldInfo.TypeName = DefaultDataType;
-    FieldInfo.AutoIncrement = FlagIsSet(info.AutoIncrementFlags.Value(source));
-    FieldInfo.SetDefaultValue(info.DefaultValues.Value(source));
+    LoadFieldInfo(i);
     if (FieldInfo.DefaultValue.empty()) continue;
     const std::string probe = DefaultProbeSql();
     if (probe.empty()) continue;
@@ -354,7 +354,7 @@ bool TTableCreator::LeaveOutUnreadableDefaults() {
     } catch (const std::exception& e) {
       LogSchemaNotice("Default " + FieldInfo.DefaultValue + " of column " + FieldInfo.Name + " of table " +
                       info.TableName + " left out: the column cannot take it (" + ServerMessage(e) + ").");
-      info.DefaultValues.SetValue(source, "");
+      info.DefaultValues.SetValue(sourceFieldNames_[i], "");
       changed = true;
     }
   }

@@ -94,6 +94,8 @@ private:
   void PrepareNotNullFlags();
   void BuildUniqueFieldNames();
   void BuildCreateTableSql();
+  // The working FieldInfo from column i of the statement.
+  void LoadFieldInfo(size_t i);
   void BuildIndexSqls();
   void BuildCheckSqls();
   void ExecuteCheckSqls(const std::vector<std::string>& statements);
