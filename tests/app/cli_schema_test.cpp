@@ -114,7 +114,9 @@ TEST_F(CliSchemaTest, RealDatabaseTablesArriveWithTheirSchema) {
     EXPECT_EQ(Rows("a", "t"), "(,a) (,b) (k,c)");
     EXPECT_NE(log.find("Primary key (id) of table a holds NULL in 2 rows"), std::string::npos) << log;
     EXPECT_EQ(Constraints("k"), "CHECK ((length(\"Name\") <= 10)) | CHECK ((qty >= 0)) | PRIMARY KEY (id)");
-    EXPECT_NE(log.find("CHECK constraint of table k left out"), std::string::npos) << log;  // typeof()
+    EXPECT_NE(log.find("CHECK constraint check (typeof(\"kind\") = 'text') of table k left out: function typeof"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(Rows("k", "id"), "(1,3,Ann,x)");
     // 5. Defaults keep their meaning.
     EXPECT_EQ(Columns("b"),
