@@ -2,7 +2,8 @@
 // PostgreSQL, each in a process of its own so that its peak memory (ru_maxrss from wait4) is its
 // own: Pelmora with the bulk strategy, Pelmora row by row (on N/50 rows), a plain libpq COPY of the
 // same rows read with the SQLite API, and pgloader when it is installed; then Update and Upsert with
-// both strategies (bulk on N/10 rows, row by row on N/100). Prints seconds, rows per second, time
+// both strategies (bulk on N/10 rows, row by row on N/100), and an Append of N/50 rows all refused
+// (their keys in the table already) with both strategies. Prints seconds, rows per second, time
 // ratios and peak memory. Each figure is the median of PELMORA_BENCH_REPEAT runs (default 3), each
 // started on a settled server (see Settle).
 //
@@ -191,8 +192,10 @@ struct TMeasure {
 };
 
 // Runs argv as a child; its standard output's first line is "seconds rows errors" unless timed
-// from outside (then the wall time from here).
-TMeasure RunChild(const std::vector<std::string>& args, bool timedHere = false, long long rows = 0) {
+// from outside (then the wall time from here). refused: every row is to be refused, and the rows
+// measured are the refused ones.
+TMeasure RunChild(const std::vector<std::string>& args, bool timedHere = false, long long rows = 0,
+                  bool refused = false) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const double start = Now();
@@ -229,7 +232,14 @@ TMeasure RunChild(const std::vector<std::string>& args, bool timedHere = false, 
     return m;
   }
   int errors = 0;
-  if (std::sscanf(out.c_str(), "%lf %lld %d", &m.Seconds, &m.Rows, &errors) != 3 || errors != 0) m.Ok = false;
+  if (std::sscanf(out.c_str(), "%lf %lld %d", &m.Seconds, &m.Rows, &errors) != 3) m.Ok = false;
+  if (refused) {
+    // The run counts as failed partly (exit code aside): all rows refused, none written.
+    m.Ok = m.Rows == 0 && errors > 0;
+    m.Rows = errors;
+  } else if (errors != 0) {
+    m.Ok = false;
+  }
   return m;
 }
 
@@ -375,6 +385,16 @@ int main(int argc, char** argv) {
   const TMeasure updOne = update({self, "--run", "one_by_one", "Update", file, "upd_small", schema});
   const TMeasure upsBulk = update({self, "--run", "bulk", "Upsert", file, "upd", schema});
   const TMeasure upsOne = update({self, "--run", "one_by_one", "Upsert", file, "upd_small", schema});
+  // Every row refused, its key being in the table already: each batch is refused and searched for
+  // the rows it refuses.
+  auto refused = [&](const std::vector<std::string>& args) {
+    return median([&] {
+      settle();
+      return RunChild(args, false, 0, true);
+    });
+  };
+  const TMeasure refBulk = refused({self, "--run", "bulk", "Append", file, "small", schema});
+  const TMeasure refOne = refused({self, "--run", "one_by_one", "Append", file, "small", schema});
 
   const double copyPerRow = copy.Ok ? copy.Seconds / copy.Rows : 0;
   Print("plain libpq COPY", copy, 0, "");
@@ -402,8 +422,15 @@ int main(int argc, char** argv) {
     std::printf("  Upsert: one_by_one takes %.1fx the time per row of bulk\n",
                 (upsOne.Seconds / upsOne.Rows) / (upsBulk.Seconds / upsBulk.Rows));
 
+  std::printf("\n");
+  Print("Pelmora bulk (all refused)", refBulk, 0, "");
+  Print("Pelmora one_by_one (all refused)", refOne, 0, "");
+  if (refBulk.Ok && refOne.Ok)
+    std::printf("  all refused: bulk takes %.2fx the time per row of one_by_one\n",
+                (refBulk.Seconds / refBulk.Rows) / (refOne.Seconds / refOne.Rows));
+
   pg.ExecSQL("drop schema if exists " + schema + " cascade");
   std::filesystem::remove(file);
-  const bool ok = copy.Ok && bulk.Ok && oneByOne.Ok && updBulk.Ok && updOne.Ok && upsBulk.Ok && upsOne.Ok;
+  const bool ok = refBulk.Ok && refOne.Ok && copy.Ok && bulk.Ok && oneByOne.Ok && updBulk.Ok && updOne.Ok && upsBulk.Ok && upsOne.Ok;
   return ok ? 0 : 1;
 }

@@ -698,6 +698,15 @@ void TBulkExecutor::ExecuteRow(int rowIndex) {
       FlushThenAlone(rowIndex);
       return;
     }
+    if (window_ <= 1) {
+      // Rows are being refused one after another (see Isolate): this one goes alone at once, as
+      // row by row sends it, not in a batch that would be refused as well; a row that passes
+      // brings the batches back.
+      bool failed = false;
+      FlushThenAlone(rowIndex, &failed);
+      if (!failed && !ended_) window_ = 2;
+      return;
+    }
     if (!batchOpen_) OpenBatch();
     if (useCopy_) {
       bool dateRead = true;
@@ -724,13 +733,15 @@ void TBulkExecutor::ExecuteRow(int rowIndex) {
   if (static_cast<int>(batch_.size()) >= limits.Rows || batchBytes_ >= limits.Bytes) Flush();
 }
 
-void TBulkExecutor::FlushThenAlone(int rowIndex) {
-  Flush();
-  if (ended_) return;
-  // Settling the batch may have bound other rows' values.
-  for (size_t i = 0; i < current_.size(); ++i)
-    rowByRow_.SetValue(rowIndex, static_cast<int>(i), *current_[i], currentNulls_[i] != 0);
-  ExecuteAlone(rowIndex);
+void TBulkExecutor::FlushThenAlone(int rowIndex, bool* failed) {
+  if (batchOpen_) {
+    Flush();
+    if (ended_) return;
+    // Settling the batch may have bound other rows' values.
+    for (size_t i = 0; i < current_.size(); ++i)
+      rowByRow_.SetValue(rowIndex, static_cast<int>(i), *current_[i], currentNulls_[i] != 0);
+  }
+  ExecuteAlone(rowIndex, failed);
 }
 
 void TBulkExecutor::DateFallback() {

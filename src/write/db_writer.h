@@ -197,8 +197,8 @@ private:
   // The row through the row-by-row statement, its outcome reported (failed: whether it was
   // refused). False: the write must end.
   bool ExecuteAlone(int rowIndex, bool* failed = nullptr);
-  // Settles the batch, then writes the row being set alone.
-  void FlushThenAlone(int rowIndex);
+  // Settles the batch, then writes the row being set alone (failed: whether it was refused).
+  void FlushThenAlone(int rowIndex, bool* failed = nullptr);
   // Settles the failed batch's rows from position from on; knownFailure is the position of a row
   // known to fail after the rows before it, -1 when unknown.
   void Isolate(size_t from, int knownFailure);

@@ -290,7 +290,8 @@ TEST_F(CliDifferentialTest, KnownCasesEndAlike) {
 }
 
 TEST_F(CliDifferentialTest, GeneratedCasesEndAlike) {
-  std::mt19937 rng(24);
+  // PELMORA_DIFF_SEED draws other cases.
+  std::mt19937 rng(std::getenv("PELMORA_DIFF_SEED") ? std::strtoul(std::getenv("PELMORA_DIFF_SEED"), nullptr, 10) : 24);
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   auto chance = [&](int percent) { return pick(100) < percent; };
   const char* letters = "abcdefgh";
