@@ -374,6 +374,7 @@ TPelmora& TPelmora::Instance() {
 
 void InitializeProgram() {
   TLog::GetLogger();
+  TRttiUtil::UnknownClassHook() = [](const std::string& message) { TLog::GetLogger()->Error(message); };
   TDebugHelper::Init();
   TAppSettings::Load();
   RegisterAllClasses();

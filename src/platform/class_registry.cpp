@@ -1,9 +1,11 @@
 #include "platform/class_registry.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
-#include "log/log.h"
 #include "platform/strings.h"
 
 namespace pelmora {
@@ -14,6 +16,11 @@ std::map<std::string, TRttiUtil::Factory, TextLess>& Registry() {
   return registry;
 }
 }  // namespace
+
+std::function<void(const std::string& message)>& TRttiUtil::UnknownClassHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
 
 void TRttiUtil::RegisterClassType(const std::string& qualifiedName, Factory factory) {
   Registry()[qualifiedName] = std::move(factory);
@@ -32,7 +39,7 @@ std::unique_ptr<TObject> TRttiUtil::CreateObject(const std::string& qualifiedNam
   auto it = Registry().find(qualifiedName);
   if (it == Registry().end()) {
     std::string message = "Can not find class type: " + qualifiedName;
-    TLog::GetLogger()->Error(message);
+    if (UnknownClassHook()) UnknownClassHook()(message);
     throw EPelmoraError(message);
   }
   return it->second();
@@ -47,6 +54,15 @@ std::string TRttiUtil::CastErrorText(std::string_view declaredType, std::string_
                                      std::string_view realType) {
   return "Cast Error: " + std::string(declaredType) + " to " + std::string(expectedType) +
          ", Real type: " + std::string(realType);
+}
+
+std::string RuntimeClassName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                   std::free);
+  std::string name = (status == 0 && demangled) ? demangled.get() : type.name();
+  size_t colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
 }  // namespace pelmora

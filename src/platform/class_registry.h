@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/error.h"
 
@@ -30,8 +31,10 @@ public:
   static bool IsRegistered(std::string_view qualifiedName);
   static void UnregisterClassType(std::string_view qualifiedName);
 
-  // Raises "Can not find class type: " + name (also logged at error level) when unknown.
+  // Raises "Can not find class type: " + name when unknown, after handing that message to
+  // UnknownClassHook (the program logs it at error level there; this library logs nothing).
   static std::unique_ptr<TObject> CreateObject(const std::string& qualifiedName);
+  static std::function<void(const std::string& message)>& UnknownClassHook();
 
   // CreateObject, then checks the object against T; a mismatch raises
   // "Cast Error: " + declaredType + " to " + expectedType + ", Real type: " + the created class.
@@ -51,5 +54,12 @@ public:
   static std::string CastErrorText(std::string_view declaredType, std::string_view expectedType,
                                    std::string_view realType);
 };
+
+// The unqualified class name of a polymorphic object ("TConvertSession"), for descriptions.
+std::string RuntimeClassName(const std::type_info& type);
+template <class T>
+std::string RuntimeClassName(const T& object) {
+  return RuntimeClassName(typeid(object));
+}
 
 }  // namespace pelmora

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "platform/error.h"
-#include "session/data_convert_model.h"
 
 namespace pelmora {
 

@@ -1,6 +1,7 @@
 #include "session/convert_object_factory.h"
 
 #include "db/db_kind.h"
+#include "db/table_struct.h"
 #include "parse/date_format_parser.h"
 #include "platform/error.h"
 #include "platform/uni_connection.h"
@@ -38,8 +39,7 @@ std::unique_ptr<TDataWriter> TDBConvertObjectFactory::NewDataWriter() {
 }
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::NewDateFormatParser(const std::string& dbType) {
-  if (dbType.empty()) return std::make_unique<TDateFormatParser>();
-  return TRttiUtil::CreateAs<TDateFormatParser>(KindClassName(dbType, "DateFormatParser"), "TDateFormatParser");
+  return CreateDateFormatParser(dbType);
 }
 
 }  // namespace pelmora

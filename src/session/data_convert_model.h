@@ -10,13 +10,6 @@
 
 namespace pelmora {
 
-// The unqualified class name of a polymorphic object ("TConvertSession"), for descriptions.
-std::string RuntimeClassName(const std::type_info& type);
-template <class T>
-std::string RuntimeClassName(const T& object) {
-  return RuntimeClassName(typeid(object));
-}
-
 class TDataConvertModel : public TObject {
 public:
   ~TDataConvertModel() override;

@@ -5,6 +5,7 @@
 #include "db/db_dictionary.h"
 #include "db/db_kind.h"
 #include "db/object_factory.h"
+#include "db/table_struct.h"
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/global_store.h"
@@ -12,7 +13,6 @@
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
 #include "session/convert_object_factory.h"
-#include "session/table_struct.h"
 #include "write/db_writer.h"
 #include "write/file_writer.h"
 

@@ -1,11 +1,11 @@
 #include "session/fields_map_string.h"
 
+#include "db/table_struct.h"
 #include "parse/date_format_matcher.h"
 #include "platform/error.h"
 #include "platform/strings.h"
 #include "session/dest_options.h"
 #include "session/source_options.h"
-#include "session/table_struct.h"
 
 namespace pelmora {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "db/table_struct.h"
 #include "read/data_reader.h"
 #include "session/data_convert_model.h"
-#include "session/table_struct.h"
 
 namespace pelmora {
 

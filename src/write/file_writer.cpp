@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "db/field_kind_class.h"
+#include "db/table_struct.h"
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "read/data_reader.h"
-#include "session/table_struct.h"
 #include "write/sql_creator.h"
 
 namespace pelmora {

@@ -4,15 +4,15 @@
 #include <cctype>
 #include <regex>
 
+#include "db/db_kind.h"
 #include "db/dialect_helper.h"
 #include "db/field_kind_class.h"
-#include "db/db_kind.h"
+#include "db/table_struct.h"
 #include "db/unique_name.h"
 #include "log/log.h"
 #include "parse/date_format_parser.h"
 #include "platform/error.h"
 #include "platform/strings.h"
-#include "session/table_struct.h"
 
 namespace pelmora {
 

@@ -1,11 +1,11 @@
 // The field-map string and default field matching, on option objects without databases.
 #include <gtest/gtest.h>
 
+#include "db/table_struct.h"
 #include "platform/error.h"
 #include "session/dest_options.h"
 #include "session/fields_map_string.h"
 #include "session/source_options.h"
-#include "session/table_struct.h"
 
 namespace pelmora {
 namespace {

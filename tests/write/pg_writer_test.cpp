@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "db/table_struct.h"
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/uni_query.h"
-#include "session/table_struct.h"
 #include "write/db_writer.h"
 #include "write_fixture.h"
 

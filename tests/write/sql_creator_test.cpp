@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "db/db_class_init.h"
+#include "db/table_struct.h"
 #include "parse/parse_class_init.h"
 #include "platform/error.h"
-#include "session/table_struct.h"
 
 namespace pelmora {
 namespace {

@@ -1,13 +1,18 @@
-#include "session/table_struct.h"
+#include "db/table_struct.h"
 
 #include <cctype>
 #include <cstdlib>
 
+#include "db/db_kind.h"
 #include "parse/date_format_parser.h"
 #include "platform/error.h"
-#include "session/convert_object_factory.h"
 
 namespace pelmora {
+
+std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& dbType) {
+  if (dbType.empty()) return std::make_unique<TDateFormatParser>();
+  return TRttiUtil::CreateAs<TDateFormatParser>(KindClassName(dbType, "DateFormatParser"), "TDateFormatParser");
+}
 
 TTableStruct::TTableStruct() = default;
 TTableStruct::~TTableStruct() = default;
@@ -15,7 +20,7 @@ TTableStruct::~TTableStruct() = default;
 void TTableStruct::SetDBType(const std::string& dbType) {
   if (parserMade_ && dbType == dbType_) return;
   dbType_ = dbType;
-  parser_ = TDBConvertObjectFactory::NewDateFormatParser(dbType_);
+  parser_ = CreateDateFormatParser(dbType_);
   parserMade_ = true;
 }
 

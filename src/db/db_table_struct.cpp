@@ -2,10 +2,10 @@
 // which works with the date format parser only.
 #include "db/db_dictionary.h"
 #include "db/object_factory.h"
+#include "db/table_struct.h"
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/uni_query.h"
-#include "session/table_struct.h"
 
 namespace pelmora {
 

@@ -18,6 +18,10 @@ namespace pelmora {
 class TDateFormatParser;
 class TDBObjectFactory;
 
+// The date format parser of a database type ("U" + type + "DateFormatParser.T" + type +
+// "DateFormatParser", created by name); the plain parser for "".
+std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& dbType);
+
 // Sample rows: each row a list of cell texts, cell i being column i of the rows as a reader of
 // the same columns delivers them.
 using TSampleRows = std::vector<std::vector<std::string>>;
