@@ -77,25 +77,118 @@ TKeepAliveTimes KeepAliveTimesFor(int serverTimeoutSeconds) {
   return {idle, std::max(1, (seconds - idle) / 6), 6, seconds * 1000};
 }
 
+// ---- stopping a statement -------------------------------------------------------------------
+
+struct TStopCancelScope::State {
+  std::function<bool()> stopRequested;
+  std::function<void()> whileWaiting;
+  State* previous = nullptr;
+};
+
+namespace {
+thread_local TStopCancelScope::State* tStopScope = nullptr;
+// A stop of this thread's work cancelled a statement (since its outermost scope began).
+thread_local bool tStopCancelSent = false;
+
+// Whether the scope's stop is in force (a stop test that fails counts as none).
+bool StopInForce(TStopCancelScope::State* scope) {
+  if (!scope || !scope->stopRequested) return false;
+  try {
+    return scope->stopRequested();
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
+TStopCancelScope::TStopCancelScope(std::function<bool()> stopRequested, std::function<void()> whileWaiting)
+    : state_(std::make_unique<State>()) {
+  state_->stopRequested = std::move(stopRequested);
+  state_->whileWaiting = std::move(whileWaiting);
+  state_->previous = tStopScope;
+  if (!tStopScope) tStopCancelSent = false;
+  tStopScope = state_.get();
+}
+
+TStopCancelScope::~TStopCancelScope() { tStopScope = state_->previous; }
+
+bool IsStopCancel(const std::exception& error) {
+  auto* db = dynamic_cast<const EDatabaseError*>(&error);
+  return db && db->SqlState() == "57014" && tStopCancelSent;
+}
+
+bool IsServerResourceError(const std::exception& error) {
+  auto* db = dynamic_cast<const EDatabaseError*>(&error);
+  if (!db) return false;
+  const std::string& s = db->SqlState();
+  if (s.size() != 5) return false;
+  return s.rfind("53", 0) == 0 || s.rfind("58", 0) == 0 || (s.rfind("57P0", 0) == 0 && s[4] >= '1' && s[4] <= '5') ||
+         s == "XX001" || s == "XX002";
+}
+
+std::string ServerResourceMessage(const std::exception& error) {
+  auto* db = dynamic_cast<const EDatabaseError*>(&error);
+  const std::string message = Trim(db ? db->DBMessage() : std::string(error.what()));
+  return "The server cannot go on with the load" + (db && !db->SqlState().empty() ? " (SQLSTATE " + db->SqlState() + ")" : std::string()) +
+         ": " + message;
+}
+
 bool PgAwaitResult(PGconn* conn, int limitMs) {
-  if (limitMs <= 0) return true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  TStopCancelScope::State* scope = tStopScope;
+  if (limitMs <= 0 && !scope) return true;
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::milliseconds(limitMs);
+  bool stopping = false;
+  Clock::time_point stopSeen, lastCancel;
   while (PQisBusy(conn)) {
     const int sock = PQsocket(conn);
     if (sock < 0) return true;  // no connection: PQgetResult says so
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      // The server holds the connection open but does nothing (stopped, or its host frozen). Its
-      // socket is shut so that libpq sees the end instead of waiting again on the next call.
-      ::shutdown(sock, SHUT_RDWR);
-      PQconsumeInput(conn);  // reads the end: the connection now counts as lost (CONNECTION_BAD)
-      return false;
+    // Inside a stop scope the wait looks up every tenth of a second.
+    long long left = scope ? 100 : LLONG_MAX;
+    if (limitMs > 0) {
+      const long long toDeadline =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (toDeadline <= 0) {
+        // The server holds the connection open but does nothing (stopped, or its host frozen). Its
+        // socket is shut so that libpq sees the end instead of waiting again on the next call.
+        ::shutdown(sock, SHUT_RDWR);
+        PQconsumeInput(conn);  // reads the end: the connection now counts as lost (CONNECTION_BAD)
+        return false;
+      }
+      left = std::min(left, toDeadline);
     }
     pollfd p{sock, POLLIN, 0};
-    const int rc = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    const int rc = ::poll(&p, 1, left == LLONG_MAX ? -1 : static_cast<int>(std::min<long long>(left, INT_MAX)));
     if (rc < 0 && errno != EINTR) return true;
     if (rc > 0 && !PQconsumeInput(conn)) return true;  // the connection broke: PQgetResult says how
+    if (!scope || !PQisBusy(conn)) continue;
+    const auto now = Clock::now();
+    if (scope->whileWaiting && now - start >= std::chrono::milliseconds(100)) {
+      try {
+        scope->whileWaiting();
+      } catch (...) {
+      }
+    }
+    if (!StopInForce(scope)) {
+      stopping = false;
+      continue;
+    }
+    if (!stopping) {
+      stopping = true;
+      stopSeen = now;
+    }
+    if (now - stopSeen < std::chrono::milliseconds(TStopCancelScope::kGraceMs)) continue;
+    if (tStopCancelSent && lastCancel != Clock::time_point() && now - lastCancel < std::chrono::seconds(1)) continue;
+    // The answer comes as the statement's error ("canceling statement due to user request"); a
+    // request that cannot be sent leaves the statement running.
+    tStopCancelSent = true;
+    lastCancel = now;
+    if (PGcancel* cancel = PQgetCancel(conn)) {
+      char message[256];
+      PQcancel(cancel, message, sizeof message);
+      PQfreeCancel(cancel);
+    }
   }
   return true;
 }

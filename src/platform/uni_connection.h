@@ -3,6 +3,7 @@
 // provider name ("SQLite" or "PostgreSQL"). This layer is the only code that talks to the SQLite
 // C API and to libpq; everything above it sees connections, queries (uni_query.h), scripts
 // (uni_script.h) and catalogue rows (uni_metadata.h).
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -148,5 +149,40 @@ private:
   std::unique_ptr<Impl> impl_;
   std::vector<TUniQuery*> openQueries_;
 };
+
+// A stop of the work running on this thread reaches the server. While the scope lives, a
+// PostgreSQL statement of this thread that is still waiting for its answer kGraceMs after
+// stopRequested() said true is cancelled by the server (a cancel request, repeated every second
+// while it keeps waiting), so a statement that waits for another session's lock ends instead of
+// the stop. A statement that ends within the grace (the row or batch in progress, a commit) is not
+// disturbed. whileWaiting, when set, is called every tenth of a second while a statement waits
+// longer than that for its answer (the window handles its events then, its Stop button included).
+// Scopes nest; the innermost counts.
+class TStopCancelScope {
+public:
+  static constexpr int kGraceMs = 300;
+  explicit TStopCancelScope(std::function<bool()> stopRequested, std::function<void()> whileWaiting = {});
+  ~TStopCancelScope();
+  TStopCancelScope(const TStopCancelScope&) = delete;
+  TStopCancelScope& operator=(const TStopCancelScope&) = delete;
+
+  struct State;
+
+private:
+  std::unique_ptr<State> state_;
+};
+
+// True for the error of a statement that a stop cancelled (see TStopCancelScope): the stop ended
+// it, not the statement or its values.
+bool IsStopCancel(const std::exception& error);
+
+// True for an error of the server's own means rather than of the statement or its values: out of
+// disk, memory or connections (SQLSTATE class 53), the server or the session being shut down
+// (57P01 to 57P05), a failure of the server's system (class 58), damaged data or index pages
+// (XX001, XX002). Every later statement would fail the same way. Program limits (class 54: a row or
+// index entry too big) and internal errors (XX000) can be a single row's and are not counted here.
+bool IsServerResourceError(const std::exception& error);
+// The message that ends a load on such an error: what the server said, with its SQLSTATE.
+std::string ServerResourceMessage(const std::exception& error);
 
 }  // namespace pelmora

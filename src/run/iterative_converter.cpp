@@ -29,6 +29,10 @@ void TIterativeConverter::Execute() {
   status_->ConvertedRows = 0;
   status_->ErrorCount = 0;
   limitReported_ = false;
+  unwritten_ = 0;
+  // A stop reaches a statement that waits for the server (another session's lock, for instance),
+  // and the window stays responsive while one waits.
+  TStopCancelScope stopScope([this] { return IsStopped(); }, OnProcessMessages);
   try {
     Init();
     StartConvert();
@@ -50,7 +54,7 @@ void TIterativeConverter::RowLoop() {
     step_ = "ConvertOneRecord";
     ConvertOneRecord();
     step_ = "DoAfterConvertOneRecord";
-    status_->ConvertedRows = std::max(SettledRowIndex() - status_->ErrorCount, 0);
+    status_->ConvertedRows = std::max(SettledRowIndex() - status_->ErrorCount - unwritten_, 0);
     status_->DoProgress();
     if (OnProcessMessages) OnProcessMessages();
     step_ = "Next";
@@ -263,7 +267,12 @@ void TGridDataConverter::AfterRowLoop() {
   // No row after the loop's last is needed: the reading thread ends before the writer finishes.
   reader_->Halt();
   if (!deferring_) return;
-  writer_->FlushRows();
+  try {
+    writer_->FlushRows();
+  } catch (const std::exception& e) {
+    if (!IsStopCancel(e)) throw;
+    RowsEndedByStop(e);
+  }
   status_->ConvertedRows = std::max(settledRow_ - status_->ErrorCount, 0);
   // The loop may have ended before the limit was known to be reached; a row-by-row run would
   // still have said so when another row followed.
@@ -271,7 +280,12 @@ void TGridDataConverter::AfterRowLoop() {
 }
 
 void TGridDataConverter::FailOnLostConnection(const std::exception& error) {
-  if (!writerConnection_ || !writerConnection_->Lost()) return;
+  if (!writerConnection_ || !writerConnection_->Lost()) {
+    // A server out of disk, memory or connections refuses every later row the same way: the item
+    // ends with the server's reason instead of rejecting each row as if its values were at fault.
+    if (IsServerResourceError(error)) throw EPelmoraError(ServerResourceMessage(error));
+    return;
+  }
   // No later row can reach the database: trying (and logging) every one of them on the dead
   // connection would only bury the reason, whatever number of errors the item allows.
   auto* dbError = dynamic_cast<const EDatabaseError*>(&error);
@@ -284,7 +298,26 @@ void TGridDataConverter::FailOnLostConnection(const std::exception& error) {
   throw EPelmoraError(StartsText(lost, reason) ? reason : lost + ": " + reason);
 }
 
+void TGridDataConverter::RowsEndedByStop(const std::exception& error) {
+  Log()->Debug(std::string("TGridDataConverter: a stop cancelled the statement in progress: ") + error.what());
+  if (deferring_) {
+    // The batch was rolled back: the rows after the last settled one were not written.
+    ClearPending();
+    return;
+  }
+  ++unwritten_;
+}
+
 void TGridDataConverter::ConvertOneRecord() {
+  try {
+    ConvertRow();
+  } catch (const std::exception& e) {
+    if (!IsStopCancel(e)) throw;
+    RowsEndedByStop(e);
+  }
+}
+
+void TGridDataConverter::ConvertRow() {
   // A row that fails before reaching the writer: rows a batching writer holds come first.
   auto syncFailure = [this]() {
     if (!SettlePending()) return false;
@@ -349,6 +382,7 @@ void TGridDataConverter::ConvertOneRecord() {
   try {
     writer_->WriteRow();
   } catch (const std::exception& e) {
+    if (IsStopCancel(e)) throw;
     FailOnLostConnection(e);
     writeFailure(row.Values, e.what());
   }

@@ -72,6 +72,8 @@ protected:
   int maxErrorCount_ = 0;  // 0: unlimited
   int loggedErrors_ = 0;
   int rowsHandled_ = 0;
+  // Rows whose statement a stop cancelled: neither written nor failed.
+  int unwritten_ = 0;
   bool limitReported_ = false;
   std::string step_;
 
@@ -116,6 +118,10 @@ protected:
   void AfterRowLoop() override;
 
 private:
+  void ConvertRow();
+  // A stop cancelled the statement of the rows being written: they are not written, and not
+  // rejected either.
+  void RowsEndedByStop(const std::exception& error);
   // A row handed to a batching writer, kept until its outcome is known (its values in
   // pendingValues_ at the same position).
   struct PendingRow {

@@ -174,6 +174,9 @@ void TConvertSessionExecutor::RunItems() {
   const std::string noun = session_->ConvertTypeOptions()->SourceType == "TableSet" ? "tables" : "files";
   Output("Start Convert");
   Log()->Debug("Start Convert");
+  // A stop also reaches a statement that waits for another session's lock while an item is set up
+  // (reading the target's columns) or after its rows (the relations between tables).
+  TStopCancelScope stopScope([this] { return stopped_ || converter_->IsStopped(); }, converter_->OnProcessMessages);
   TConvertStatus& status = converter_->Status();
   int started = 0;
   for (int i = 0; i < itemCount_ && !stopped_ && !StopRequestedBySignal(); ++i) {

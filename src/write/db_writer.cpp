@@ -325,11 +325,14 @@ bool HasDeferredChecks(TUniConnection* connection) {
   return deferred;
 }
 
-// A connection error is no row's failure: every later row would fail the same way.
+// A connection error is no row's failure: every later row would fail the same way. So is an error
+// of the server's own means (out of disk, memory, ...), and a statement that a stop cancelled ends
+// the write as well: none of them is replayed row by row.
 bool IsConnectionError(const std::exception& e, TUniConnection* connection) {
   if (connection && connection->Lost()) return true;
   auto* db = dynamic_cast<const EDatabaseError*>(&e);
-  return db && db->SqlState().rfind("08", 0) == 0;
+  if (db && db->SqlState().rfind("08", 0) == 0) return true;
+  return IsServerResourceError(e) || IsStopCancel(e);
 }
 
 }  // namespace
@@ -593,7 +596,23 @@ bool TBulkExecutor::Lost() const { return query_->Connection()->Lost(); }
 void TBulkExecutor::RaiseLost(const std::exception& e) {
   batch_.clear();
   batchValues_.Clear();
-  batchOpen_ = unitOpen_ = false;
+  batchOpen_ = false;
+  if (!Lost()) {
+    // The server refused for want of means, or a stop cancelled the statement: the connection is
+    // there, and the batch's unit is rolled back so that the write can still end (a stop commits
+    // what was written before).
+    if (copy_) copy_->Cancel();
+    query_->AbortPipeline();
+    try {
+      RollbackUnit();
+    } catch (const std::exception& rollback) {
+      TLog::GetLogger()->Debug(std::string("TBulkExecutor: ") + rollback.what());
+    }
+  }
+  unitOpen_ = false;
+  auto* db = dynamic_cast<const EDatabaseError*>(&e);
+  if (db && !Lost() && IsStopCancel(e)) throw EDatabaseError(db->DBMessage(), db->SqlState(), db->Statement());
+  if (db && !Lost() && IsServerResourceError(e)) throw EDatabaseError(ServerResourceMessage(e), db->SqlState());
   throw EDatabaseError(std::string("The connection to the server was lost; rows not yet committed were not written.\n") +
                        e.what());
 }
@@ -795,6 +814,7 @@ int TBulkExecutor::RunPipelined(size_t from, size_t to, bool& commitFailed) {
       query_->SendPipelined();
     }
     failed = query_->EndPipeline(error);
+    if (failed >= 0 && error && IsConnectionError(*error, query_->Connection())) throw *error;
   } catch (const std::exception& e) {
     query_->AbortPipeline();
     if (IsConnectionError(e, query_->Connection())) RaiseLost(e);
@@ -902,6 +922,7 @@ void TBulkExecutor::Flush() {
       std::optional<EDatabaseError> error;
       knownFailure = query_->EndPipeline(error);
       failed = knownFailure >= 0;
+      if (failed && error && IsConnectionError(*error, query_->Connection())) throw *error;
     }
     if (failed) RollbackUnit();
   } catch (const std::exception& e) {
@@ -1039,20 +1060,29 @@ void TUniDBWriter::EmptyTable() {
     query_->Execute();
     if (writeTransaction_) connection->ExecSQL("RELEASE SAVEPOINT pelmora_empty");
     return;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A table that cannot be truncated (referenced by a foreign key, no TRUNCATE in the
     // dialect, no privilege) is emptied row by row instead.
     if (writeTransaction_ && !connection->Lost()) {
       connection->ExecSQL("ROLLBACK TO SAVEPOINT pelmora_empty");
       connection->ExecSQL("RELEASE SAVEPOINT pelmora_empty");
     }
+    // A stop, or a server out of means, would end the DELETE the same way.
+    if (IsStopCancel(e) || IsServerResourceError(e)) RaiseWithStatement(truncateSql, e);
   }
+  // DELETE alone would not keep a second Replace of the table out: it would delete only the rows
+  // committed before its statement began and add its own rows to the first run's. The lock
+  // serialises such runs as TRUNCATE does, while readers still see the old rows.
+  const std::string lockSql = writeTransaction_ ? LockBeforeDeleteSql() : std::string();
   const std::string deleteSql = creator_->GetDeleteSql();
-  try {
-    query_->SetSQL(deleteSql);
-    query_->Execute();
-  } catch (const std::exception& e) {
-    RaiseWithStatement(deleteSql, e);
+  for (const std::string& sql : {lockSql, deleteSql}) {
+    if (sql.empty()) continue;
+    try {
+      query_->SetSQL(sql);
+      query_->Execute();
+    } catch (const std::exception& e) {
+      RaiseWithStatement(sql, e);
+    }
   }
 }
 
@@ -1210,6 +1240,12 @@ void TPostgresWriter::AfterEndWrite() {
       }
     }
   }
+}
+
+std::string TPostgresWriter::LockBeforeDeleteSql() const {
+  // Conflicts with itself and with every writer of the table, not with readers.
+  return "lock table " + creator_->Helper()->QualifiedName(tableStruct_->Schema, tableStruct_->Table) +
+         " in share row exclusive mode";
 }
 
 std::string TUniDBWriter::GetDescription() const {

@@ -282,6 +282,10 @@ protected:
   virtual bool ReplaceInOneTransaction() const { return false; }
   // True while the write runs in the one transaction it opened.
   bool InWriteTransaction() const { return writeTransaction_; }
+  // Run inside the write's transaction before a Replace empties the table with DELETE (TRUNCATE
+  // refused): a lock that keeps another writer of the table waiting until this write commits, as
+  // TRUNCATE's does. Empty: no such statement.
+  virtual std::string LockBeforeDeleteSql() const { return {}; }
 
   std::unique_ptr<TUniQuery> query_;
   std::unique_ptr<TDBWriteExecutor> strategy_;
@@ -307,6 +311,7 @@ protected:
   // statement, as when each row is committed alone.
   void AfterEmpty() override;
   bool ReplaceInOneTransaction() const override { return true; }
+  std::string LockBeforeDeleteSql() const override;
 };
 
 class TSqliteWriter : public TUniDBWriter {

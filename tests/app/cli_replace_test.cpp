@@ -113,5 +113,34 @@ TEST_F(CliReplaceTest, TwoReplacesAtOnceLeaveOneRunsRows) {
   }
 }
 
+// A role without the TRUNCATE privilege empties the table with DELETE, which must keep a second
+// Replace out as TRUNCATE does: otherwise each run deletes only what was committed before it began,
+// and the second adds its rows to the first run's (here refused by the key, so rows are rejected).
+TEST_F(CliReplaceTest, TwoReplacesAtOnceWithoutTheTruncatePrivilegeLeaveOneRunsRows) {
+  const std::string role = schema + "_loader";
+  PgExec("create role " + role + " login password 'loader-pw';"
+         "grant usage on schema " + schema + " to " + role + ";"
+         "grant select, insert, update, delete on " + target_ + " to " + role + ";"
+         "grant usage, update on sequence " + schema + ".stored to " + role + ";");
+  const std::string a = MakeRun("a", 300), b = MakeRun("b", 200);
+  for (const std::string strategy : {"bulk", "one_by_one"}) {
+    SCOPED_TRACE(strategy);
+    auto asLoader = [&](std::vector<std::string> args) {
+      for (std::string& arg : args) {
+        if (arg.rfind("postgres_username=", 0) == 0) arg = "postgres_username=" + role;
+        if (arg.rfind("postgres_password=", 0) == 0) arg = "postgres_password=loader-pw";
+      }
+      return args;
+    };
+    const pid_t first = Start(asLoader(Args(a, "a_" + strategy, strategy)));
+    const pid_t second = Start(asLoader(Args(b, "b_" + strategy, strategy)));
+    EXPECT_EQ(Wait(first), 0) << ReadFileText(dir.File("a_" + strategy + ".log"));
+    EXPECT_EQ(Wait(second), 0) << ReadFileText(dir.File("b_" + strategy + ".log"));
+    const std::string contents = Contents();
+    EXPECT_TRUE(contents == "300 a" || contents == "200 b") << contents;
+  }
+  PgExec("drop owned by " + role + "; drop role " + role + ";");
+}
+
 }  // namespace
 }  // namespace pelmora::test

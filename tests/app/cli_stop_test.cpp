@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli_fixture.h"
+#include "platform/uni_connection.h"
 #include "support/freezable_proxy.h"
 
 namespace pelmora::test {
@@ -131,6 +132,79 @@ TEST_F(CliStopTest, SigintEndsTheSearchOfARefusedBatch) {
   EXPECT_LT(refused, 20000);
   EXPECT_EQ(PgScalar("select count(*) from " + schema + ".big where v = 'old'"), std::to_string(kRows));
   EXPECT_EQ(Count("big"), std::to_string(kRows));
+}
+
+// Whether the program has ended within seconds, without reaping it (WaitPelmora does that).
+bool EndsWithin(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A run that waits for another session's lock is stopped by SIGINT all the same: the statement it
+// waits in is cancelled, and the run ends with the stop's code, keeping exactly the rows it had
+// committed. Another session takes the lock in the middle of an Append (the next statement waits),
+// and before a Replace begins (emptying the table waits; the old rows stay).
+TEST_F(CliStopTest, SigintEndsAWaitForAnotherSessionsLock) {
+  const std::string data = dir.File("data");
+  std::filesystem::create_directories(data + "/Pelmora");
+  WriteFileText(data + "/Pelmora/config.ini", "[DBImport]\r\nBulkBatchRows=2000\r\n");
+  const std::string table = schema + ".big";
+  for (const std::string mode : {"Append", "Replace"}) {
+    for (const std::string strategy : {"bulk", "one_by_one"}) {
+      SCOPED_TRACE(mode + " " + strategy);
+      PgExec("drop table if exists " + table + ";");
+      if (mode == "Replace") PgExec("create table " + table + " (id bigint, v text); insert into " + table + " values (0, 'old');");
+      const std::string session = WriteTablesSession("lock.ula", "big", "-1;big;" + std::string(mode == "Append" ? "To Be Created" : "big"), mode);
+      const std::string log = dir.File("lock_" + mode + "_" + strategy + ".log");
+      TUniConnection holder;
+      holder.SetProviderName("PostgreSQL");
+      SetPgLogon(holder);
+      holder.Connect();
+      if (mode == "Replace") {
+        holder.StartTransaction();
+        holder.ExecSQL("lock table " + table + " in access exclusive mode");
+      }
+      TStartedProgram run = StartPelmora(With({"session=" + session, "logfile=" + log, "write_strategy=" + strategy}, LogonParams()),
+                                         dir.Path(), false, PELMORA_EXE, {"XDG_DATA_HOME=" + data});
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      if (mode == "Append") {
+        while (std::chrono::steady_clock::now() < deadline && !(TableExists("big") && std::stoll(Count("big")) > 0))
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        holder.StartTransaction();
+        holder.ExecSQL("lock table " + table + " in access exclusive mode");
+      }
+      // The run's statement waits for the lock.
+      bool waiting = false;
+      deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!waiting && std::chrono::steady_clock::now() < deadline) {
+        waiting = PgScalar("select count(*) from pg_stat_activity where application_name = 'Pelmora' and "
+                           "wait_event_type = 'Lock' and query like '%" + schema + "%'") != "0";
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      EXPECT_TRUE(waiting);
+      kill(run.Pid, SIGINT);
+      const bool ended = EndsWithin(run.Pid, 30);
+      holder.Rollback();  // a run the stop did not end goes on from here
+      TProgramResult r = WaitPelmora(run);
+      EXPECT_TRUE(ended) << "the run went on waiting for the lock";
+      EXPECT_EQ(r.ExitCode, 130) << ReadFileText(log);
+      const long long rows = InterruptedRows(LogLines(log), "SIGINT");
+      if (mode == "Append") {
+        ASSERT_GT(rows, 0) << ReadFileText(log);
+        EXPECT_EQ(Count("big"), std::to_string(rows));
+        EXPECT_EQ(PgScalar("select max(id) from " + table), std::to_string(rows));
+      } else {
+        EXPECT_EQ(rows, 0) << ReadFileText(log);
+        EXPECT_EQ(PgScalar("select string_agg(v, ',') from " + table), "old");
+      }
+    }
+  }
 }
 
 // A server that stops answering in the middle of a run (a proxy in front of the test server stops
