@@ -455,7 +455,9 @@ bool TCmdLineProcessor::ExecuteParsed() {
 bool TDBConvertCmdLineProcessor::HasDBParams() const {
   for (const std::string& p : Params) {
     std::string name = LowerCase(p.substr(0, p.find('=')));
-    if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) return true;
+    if (name.find("database") != std::string::npos || name.find("server") != std::string::npos ||
+        name == "postgres_uri")
+      return true;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #include "db/db_logon.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include "db/db_kind.h"
@@ -28,7 +29,31 @@ void ShowMessage(const std::string& message) {
   else TLog::GetLogger()->Error(message);
 }
 
+// The database named in an error: the setting, or the one libpq took from elsewhere.
+std::string DatabaseOf(const TUniConnection& connection) {
+  return connection.Database().empty() ? connection.ActiveDatabase() : connection.Database();
+}
+
 }  // namespace
+
+void ConnectThroughTunnel(TUniConnection& connection, TSSHConnection& ssh) {
+  std::string host = connection.Server();
+  int port = connection.Port();
+  if (connection.IsPostgreSQL()) {
+    for (const auto& [key, value] : ParsePgConnectionString(connection.SpecificOptions().Values("ConnectionString"))) {
+      if (key == "host" && host.empty()) host = value;
+      if (key == "port" && port <= 0) port = std::atoi(value.c_str());
+    }
+    if (host.empty() && std::getenv("PGHOST")) host = std::getenv("PGHOST");
+    if (port <= 0 && std::getenv("PGPORT")) port = std::atoi(std::getenv("PGPORT"));
+    if (port <= 0) port = 5432;
+    connection.SpecificOptions().SetValue("TLSHostName", host);
+  }
+  ssh.DestPort = port;
+  ssh.Open();
+  connection.SetServer("127.0.0.1");
+  connection.SetPort(ssh.LocalPort);
+}
 
 std::string ProviderStemOf(const std::string& kindName) {
   const std::string kind = NormalizeDBType(kindName);
@@ -85,19 +110,16 @@ bool TDBLogon::LogonByIni(const std::string& sessionFile, const std::string& sec
   ssh_->Close();
   if (option_->UseSSH) {
     try {
-      ssh_->DestPort = connection_->Port();
-      ssh_->Open();
-      connection_->SetServer("127.0.0.1");
-      connection_->SetPort(ssh_->LocalPort);
+      ConnectThroughTunnel(*connection_, *ssh_);
     } catch (const std::exception& e) {
-      throw EPelmoraError("Can not via ini login database " + connection_->Database() +
-                          ". At SSH connect: " + e.what());
+      throw EPelmoraError("Can not via ini login database " + DatabaseOf(*connection_) + ". At SSH connect: " +
+                          e.what());
     }
   }
   try {
     connection_->Connect();
   } catch (const std::exception& e) {
-    throw EPelmoraError("Can not via ini login database " + connection_->Database() + ". " + e.what());
+    throw EPelmoraError("Can not via ini login database " + DatabaseOf(*connection_) + ". " + e.what());
   }
   const bool connected = connection_->Connected();
   option_->AfterConnect(*connection_);
@@ -112,7 +134,7 @@ bool TDBLogon::LogonByCmdLine(const TCmdLineParams& params) {
   try {
     connection_->Connect();
   } catch (const std::exception& e) {
-    throw EPelmoraError("Can not via cmd login database " + connection_->Database() + ". " + e.what());
+    throw EPelmoraError("Can not via cmd login database " + DatabaseOf(*connection_) + ". " + e.what());
   }
   const bool connected = connection_->Connected();
   option_->AfterConnect(*connection_);

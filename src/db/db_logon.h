@@ -74,6 +74,11 @@ private:
   std::unique_ptr<TDBLogonFormIntf> form_;
 };
 
+// Opens the SSH tunnel to the database port of the connection's server (its port, or the one its
+// connection string or libpq's environment gives, else 5432) and points the connection at the
+// tunnel's local end on 127.0.0.1. The server's own name stays the one TLS checks (verify-full).
+void ConnectThroughTunnel(TUniConnection& connection, TSSHConnection& ssh);
+
 // The data-access provider class stem of a kind: "Postgres" -> "PostgreSQL", "Mysql" -> "MySQL",
 // "MsSql" -> "SQLServer", "Sqlite" -> "SQLite", any other normalised name unchanged.
 std::string ProviderStemOf(const std::string& kindName);

@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/registry_store.h"
+#include "platform/uni_connection.h"
 #include "platform/strings.h"
 #include "platform/uni_query.h"
 
@@ -69,6 +70,21 @@ std::string FirstValue(const TCmdLineParams& params, std::initializer_list<const
   }
   return {};
 }
+
+struct TPostgresExtra {
+  const char* Key;      // session-file key and registry value
+  const char* CmdName;  // command-line parameter
+  std::string TPostgresDBLogonOption::*Field;
+};
+
+// Written only when set, so the files of logons without them stay as they were.
+constexpr TPostgresExtra kPostgresExtras[] = {
+    {"ConnectionString", "postgres_uri", &TPostgresDBLogonOption::ConnectionString},
+    {"SSLMode", "postgres_sslmode", &TPostgresDBLogonOption::SSLMode},
+    {"SSLRootCert", "postgres_sslrootcert", &TPostgresDBLogonOption::SSLRootCert},
+    {"SSLCert", "postgres_sslcert", &TPostgresDBLogonOption::SSLCert},
+    {"SSLKey", "postgres_sslkey", &TPostgresDBLogonOption::SSLKey},
+};
 
 }  // namespace
 
@@ -371,6 +387,8 @@ void TSqliteDBLogonOption::WriteIniValues(TIniFile& ini, const std::string& sect
 // ---- TPostgresDBLogonOption ------------------------------------------------------------------
 
 bool TPostgresDBLogonOption::Validate() {
+  // A connection string (or libpq's environment) may hold what the fields leave empty.
+  if (!Trim(ConnectionString).empty()) return true;
   const std::pair<const std::string*, const char*> checks[] = {
       {&Username, "Please enter Username."},
       {&Password, "Please enter Password."},
@@ -393,12 +411,29 @@ void TPostgresDBLogonOption::LoadFromCmdLine(const TCmdLineParams& params) {
   Username = FirstValue(params, {"postgres_username", "username"});
   Server = FirstValue(params, {"postgres_server", "server"});
   Port = FirstValue(params, {"postgres_port", "port"});
+  for (const TPostgresExtra& extra : kPostgresExtras) this->*extra.Field = CmdLineValue(params, extra.CmdName);
+  TakePasswordFromConnectionString();
 }
 
+void TPostgresDBLogonOption::TakePasswordFromConnectionString() {
+  std::string password;
+  try {
+    ConnectionString = PgConnectionStringWithoutPassword(ConnectionString, password);
+  } catch (const std::exception&) {
+    return;  // kept as given: connecting reports what is wrong with it
+  }
+  if (Password.empty()) Password = password;
+}
+
+
+
 std::string TPostgresDBLogonOption::GetCmdLineText() const {
-  return CmdParam("postgres_username", Username) + CmdParam("postgres_password", Password) +
-         CmdParam("postgres_server", Server) + CmdParam("postgres_database", Database) +
-         CmdParam("postgres_port", Port) + CmdParam("postgres_unicode", UseUnicode);
+  std::string text = CmdParam("postgres_username", Username) + CmdParam("postgres_password", Password) +
+                     CmdParam("postgres_server", Server) + CmdParam("postgres_database", Database) +
+                     CmdParam("postgres_port", Port) + CmdParam("postgres_unicode", UseUnicode);
+  for (const TPostgresExtra& extra : kPostgresExtras)
+    if (!(this->*extra.Field).empty()) text += CmdParam(extra.CmdName, this->*extra.Field);
+  return text;
 }
 
 void TPostgresDBLogonOption::ReadFromConnection(const TUniConnection& connection) {
@@ -408,6 +443,7 @@ void TPostgresDBLogonOption::ReadFromConnection(const TUniConnection& connection
   Database = connection.Database();
   Port = std::to_string(connection.Port());
   UseUnicode = connection.SpecificOptions().Values("UseUnicode");
+  for (const TPostgresExtra& extra : kPostgresExtras) this->*extra.Field = connection.SpecificOptions().Values(extra.Key);
 }
 
 void TPostgresDBLogonOption::PrepareConnection(TUniConnection& connection) const {
@@ -422,9 +458,22 @@ void TPostgresDBLogonOption::ApplyToConnection(TUniConnection& connection) const
   connection.SetPassword(Password);
   connection.SetServer(Server);
   connection.SetDatabase(Database);
+  // No port leaves it to the connection string or libpq (PGPORT, 5432); a text that is no number
+  // still means 5432.
   int port = 0;
-  connection.SetPort(ParseInt(Port, port) ? port : 5432);
+  connection.SetPort(Trim(Port).empty() ? 0 : ParseInt(Port, port) ? port : 5432);
   connection.SpecificOptions().SetValue("UseUnicode", UseUnicode);
+  for (const TPostgresExtra& extra : kPostgresExtras)
+    connection.SpecificOptions().SetValue(extra.Key, this->*extra.Field);
+  connection.SpecificOptions().Remove("TLSHostName");  // set again when a tunnel is opened
+}
+
+std::string TPostgresDBLogonOption::GetConnectionTitle(const TUniConnection& connection) const {
+  auto either = [](const std::string& a, const std::string& b) { return a.empty() ? b : a; };
+  return FormatConnectionTitle(either(connection.Username(), connection.ActiveUsername()),
+                               either(connection.Server(), connection.ActiveServer()),
+                               connection.Port() > 0 ? connection.Port() : connection.ActivePort(),
+                               either(connection.Database(), connection.ActiveDatabase()));
 }
 
 namespace {
@@ -460,9 +509,9 @@ void TPostgresDBLogonOption::AfterConnect(TUniConnection& connection) const {
     if (!connection.Connected()) return;
     TLogger* log = TLog::GetLogger();
     // The database name is quoted as a literal: a name with a single quote must not break it.
+    // The database connected to, whether named by the settings, a connection string or libpq.
     const std::string serverEncoding = ScalarOrEmpty(
-        connection, "SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = '" +
-                        ReplaceAll(connection.Database(), "'", "''") + "'");
+        connection, "SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = current_database()");
     log->Debug("server encoding " + serverEncoding + ".");
     const std::string clientEncoding = ScalarOrEmpty(connection, "SHOW CLIENT_ENCODING");
     log->Debug("client encoding " + clientEncoding + ".");
@@ -485,7 +534,8 @@ void TPostgresDBLogonOption::AfterConnect(TUniConnection& connection) const {
 
 void TPostgresDBLogonOption::CheckRegistryValues() const {
   int port = 0;
-  if (!ParseInt(Port, port)) throw EPelmoraError("'" + Port + "' is not a valid integer value");
+  const bool portLeftToConnectionString = Trim(Port).empty() && !Trim(ConnectionString).empty();
+  if (!portLeftToConnectionString && !ParseInt(Port, port)) throw EPelmoraError("'" + Port + "' is not a valid integer value");
 }
 
 void TPostgresDBLogonOption::ReadRegistryValues(TRegistry& reg) {
@@ -494,6 +544,8 @@ void TPostgresDBLogonOption::ReadRegistryValues(TRegistry& reg) {
   Port = std::to_string(RegInt(reg, "Port", 5432));
   Username = reg.ReadString("Username");
   Database = reg.ReadString("Database");
+  for (const TPostgresExtra& extra : kPostgresExtras) this->*extra.Field = reg.ReadString(extra.Key);
+  if (Port == "0" && !ConnectionString.empty()) Port.clear();  // stored without a port of its own
 }
 
 void TPostgresDBLogonOption::WriteRegistryValues(TRegistry& reg) {
@@ -504,14 +556,21 @@ void TPostgresDBLogonOption::WriteRegistryValues(TRegistry& reg) {
   reg.WriteInteger("Port", port);
   reg.WriteString("Username", Username);
   reg.WriteString("Database", Database);
+  for (const TPostgresExtra& extra : kPostgresExtras) {
+    if (!(this->*extra.Field).empty()) reg.WriteString(extra.Key, this->*extra.Field);
+    else if (reg.ValueExists(extra.Key)) reg.DeleteValue(extra.Key);
+  }
 }
 
 void TPostgresDBLogonOption::ReadIniValues(const TIniFile& ini, const std::string& section) {
   TDBLogonOption::ReadIniValues(ini, section);
+  for (const TPostgresExtra& extra : kPostgresExtras) this->*extra.Field = Trim(ini.ReadString(section, extra.Key, ""));
   Server = ini.ReadString(section, "Server", "");
-  Port = ini.ReadString(section, "Port", "5432");
+  // With a connection string, a missing port is its (or libpq's) to give.
+  Port = ini.ReadString(section, "Port", ConnectionString.empty() ? "5432" : "");
   Username = ini.ReadString(section, "Username", "");
   Database = ini.ReadString(section, "Database", "");
+  TakePasswordFromConnectionString();
 }
 
 void TPostgresDBLogonOption::WriteIniValues(TIniFile& ini, const std::string& section) {
@@ -520,6 +579,10 @@ void TPostgresDBLogonOption::WriteIniValues(TIniFile& ini, const std::string& se
   ini.WriteString(section, "Port", Port);
   ini.WriteString(section, "Username", Username);
   ini.WriteString(section, "Database", Database);
+  for (const TPostgresExtra& extra : kPostgresExtras) {
+    if (!(this->*extra.Field).empty()) ini.WriteString(section, extra.Key, this->*extra.Field);
+    else if (ini.ValueExists(section, extra.Key)) ini.DeleteKey(section, extra.Key);
+  }
 }
 
 }  // namespace pelmora

@@ -144,6 +144,18 @@ public:
   std::string Server;
   std::string Database;
   std::string Port;  // the number as text
+  // A libpq URI or key=value connection string; the fields above, when not empty, override its
+  // parts, and what neither gives comes from libpq's environment (PGHOST, PGDATABASE, ...). A
+  // password inside it is moved to Password when it is read (so no file carries it in plain text).
+  std::string ConnectionString;
+  // TLS: libpq's sslmode (disable, allow, prefer, require, verify-ca, verify-full), root
+  // certificate, client certificate and key files; empty leaves each to the connection string or
+  // libpq's default.
+  std::string SSLMode, SSLRootCert, SSLCert, SSLKey;
+
+  // Moves a password inside ConnectionString to Password (kept when Password is already set). A
+  // connection string libpq cannot read is left as it is, for the connect to report.
+  void TakePasswordFromConnectionString();
 
   bool Validate() override;
   void LoadFromCmdLine(const TCmdLineParams& params) override;
@@ -154,6 +166,8 @@ public:
   void PrepareConnection(TUniConnection& connection) const override;
   std::string GetDBType() const override { return "PostgreSQL"; }
   void AfterConnect(TUniConnection& connection) const override;
+  // The title uses what the connection actually reached for parts the fields leave open.
+  std::string GetConnectionTitle(const TUniConnection& connection) const override;
 
 protected:
   void ReadRegistryValues(TRegistry& reg) override;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/error.h"
@@ -67,6 +68,49 @@ void ThrowPgResultError(const PGresult* result, const std::string& statement) {
   }
   if (message.empty()) message = "no result from the server";
   throw EDatabaseError(message, state, statement);
+}
+
+// ---- connection strings ----------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::string>> ParsePgConnectionString(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> kv;
+  if (Trim(text).empty()) return kv;
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
+  if (!options) {
+    std::string reason = error ? Trim(error) : "out of memory";
+    if (error) PQfreemem(error);
+    throw EDatabaseError("Invalid connection string: " + reason);
+  }
+  for (PQconninfoOption* o = options; o->keyword; ++o)
+    if (o->val && *o->val) kv.emplace_back(o->keyword, o->val);
+  PQconninfoFree(options);
+  return kv;
+}
+
+std::string PgConnectionValue(const std::string& value) {
+  const bool plain = !value.empty() && value.find_first_of(" \t\r\n'\\=") == std::string::npos;
+  if (plain) return value;
+  std::string quoted = "'";
+  for (char c : value) {
+    if (c == '\'' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string PgConnectionStringWithoutPassword(const std::string& text, std::string& password) {
+  password.clear();
+  const auto kv = ParsePgConnectionString(text);
+  std::string rest;
+  for (const auto& [key, value] : kv) {
+    if (key == "password") {
+      password = value;
+      continue;
+    }
+    rest += (rest.empty() ? "" : " ") + key + "=" + PgConnectionValue(value);
+  }
+  return password.empty() ? text : rest;
 }
 
 // ---- waiting for the server ------------------------------------------------------------------
@@ -233,6 +277,15 @@ bool TUniConnection::IsPostgreSQL() const { return SameText(providerName_, "Post
 
 bool TUniConnection::Connected() const { return impl_->db || impl_->pg; }
 
+std::string TUniConnection::ActiveServer() const { return active_.known && IsPostgreSQL() ? active_.server : server_; }
+int TUniConnection::ActivePort() const { return active_.known && IsPostgreSQL() ? active_.port : port_; }
+std::string TUniConnection::ActiveDatabase() const {
+  return active_.known && IsPostgreSQL() ? active_.database : database_;
+}
+std::string TUniConnection::ActiveUsername() const {
+  return active_.known && IsPostgreSQL() ? active_.username : username_;
+}
+
 void TUniConnection::RequireConnected() const {
   if (!Connected()) throw EDatabaseError("Connection is not active");
 }
@@ -276,29 +329,56 @@ void TUniConnection::Connect() {
     impl_->postgres = false;
     impl_->db = std::move(db);
   } else if (IsPostgreSQL()) {
-    std::vector<std::pair<std::string, std::string>> kv;
-    if (!server_.empty()) kv.emplace_back("host", server_);
-    if (port_ > 0) kv.emplace_back("port", std::to_string(port_));
-    kv.emplace_back("dbname", database_.empty() ? "postgres" : database_);
-    if (!username_.empty()) kv.emplace_back("user", username_);
-    if (!password_.empty()) kv.emplace_back("password", password_);
+    // The connection string first, then what the settings give, then the program's own needs;
+    // what is given nowhere is left to libpq's environment and files.
+    std::vector<std::pair<std::string, std::string>> kv =
+        ParsePgConnectionString(options_.Values("ConnectionString"));
+    auto find = [&kv](const std::string& key) {
+      return std::find_if(kv.begin(), kv.end(), [&key](const auto& p) { return p.first == key; });
+    };
+    auto set = [&](const std::string& key, const std::string& value) {
+      if (value.empty()) return;
+      if (auto it = find(key); it != kv.end()) it->second = value;
+      else kv.emplace_back(key, value);
+    };
+    auto setDefault = [&](const std::string& key, const std::string& value) {
+      if (find(key) == kv.end()) kv.emplace_back(key, value);
+    };
+    const std::string tlsHostName = Trim(options_.Values("TLSHostName"));
+    if (tlsHostName.empty()) {
+      set("host", server_);
+    } else {
+      set("host", tlsHostName);
+      set("hostaddr", server_);
+    }
+    if (port_ > 0) set("port", std::to_string(port_));
+    set("dbname", database_);
+    set("user", username_);
+    set("password", password_);
+    set("sslmode", Trim(options_.Values("SSLMode")));
+    set("sslrootcert", Trim(options_.Values("SSLRootCert")));
+    set("sslcert", Trim(options_.Values("SSLCert")));
+    set("sslkey", Trim(options_.Values("SSLKey")));
     // Every text of the program is UTF-8; dates come in ISO form whatever the server's DateStyle.
+    kv.erase(std::remove_if(kv.begin(), kv.end(), [](const auto& p) { return p.first == "client_encoding"; }),
+             kv.end());
     kv.emplace_back("client_encoding", "UTF8");
     std::string serverOptions = "-c DateStyle=ISO,YMD -c IntervalStyle=postgres -c extra_float_digits=1";
     const int statementTimeout = SecondsOption(options_, "StatementTimeout", 0);
     if (statementTimeout > 0) serverOptions += " -c statement_timeout=" + std::to_string(statementTimeout) + "s";
-    kv.emplace_back("options", serverOptions);
-    kv.emplace_back("connect_timeout", "15");
-    kv.emplace_back("application_name", "Pelmora");
+    if (auto it = find("options"); it != kv.end()) it->second += " " + serverOptions;
+    else kv.emplace_back("options", serverOptions);
+    if (!std::getenv("PGCONNECT_TIMEOUT")) setDefault("connect_timeout", "15");
+    setDefault("fallback_application_name", "Pelmora");
     // A server whose host vanished or stopped acknowledging what is sent to it is given up after
     // ServerTimeout seconds.
     const int serverTimeout = std::max(3, SecondsOption(options_, "ServerTimeout", DefaultServerTimeoutSeconds));
     const TKeepAliveTimes keepAlive = KeepAliveTimesFor(serverTimeout);
-    kv.emplace_back("keepalives", "1");
-    kv.emplace_back("keepalives_idle", std::to_string(keepAlive.IdleSeconds));
-    kv.emplace_back("keepalives_interval", std::to_string(keepAlive.IntervalSeconds));
-    kv.emplace_back("keepalives_count", std::to_string(keepAlive.Count));
-    kv.emplace_back("tcp_user_timeout", std::to_string(keepAlive.UserTimeoutMs));
+    setDefault("keepalives", "1");
+    setDefault("keepalives_idle", std::to_string(keepAlive.IdleSeconds));
+    setDefault("keepalives_interval", std::to_string(keepAlive.IntervalSeconds));
+    setDefault("keepalives_count", std::to_string(keepAlive.Count));
+    setDefault("tcp_user_timeout", std::to_string(keepAlive.UserTimeoutMs));
     std::vector<const char*> keys, values;
     for (auto& [k, v] : kv) {
       keys.push_back(k.c_str());
@@ -307,6 +387,14 @@ void TUniConnection::Connect() {
     keys.push_back(nullptr);
     values.push_back(nullptr);
     std::unique_ptr<PGconn, PgCloser> conn(PQconnectdbParams(keys.data(), values.data(), 0));
+    if (conn) {
+      auto text = [](const char* v) { return std::string(v ? v : ""); };
+      active_.server = text(PQhost(conn.get()));
+      active_.database = text(PQdb(conn.get()));
+      active_.username = text(PQuser(conn.get()));
+      active_.port = std::atoi(text(PQport(conn.get())).c_str());
+      active_.known = true;
+    }
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK) throw EDatabaseError(PgConnError(conn.get()));
     PQsetNoticeProcessor(conn.get(), NoticeSink, nullptr);
     // A server that keeps the connection but stops working (a stopped process acknowledges

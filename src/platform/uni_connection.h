@@ -56,6 +56,17 @@ public:
 void RegisterSQLiteUniProvider();
 void RegisterPostgreSQLUniProvider();
 
+// A libpq connection string, a URI ("postgresql://user@host:5432/db?sslmode=verify-full") or
+// key=value pairs ("host=db dbname=dw"), as its non-empty keyword/value pairs in libpq's keyword
+// order. Raises EDatabaseError "Invalid connection string: <libpq's reason>" when libpq cannot
+// read it.
+std::vector<std::pair<std::string, std::string>> ParsePgConnectionString(const std::string& text);
+// The connection string without its password, which is handed back in password ("" when it has
+// none). A string with a password comes back as key=value pairs, one without unchanged.
+std::string PgConnectionStringWithoutPassword(const std::string& text, std::string& password);
+// A value quoted for a key=value connection string when it needs it.
+std::string PgConnectionValue(const std::string& value);
+
 // TCP settings that give a peer up after a server timeout of seconds: keep-alive probes from a
 // third of it on, six of them spread over the rest, and the same limit for data left
 // unacknowledged. Shared by the PostgreSQL connection and the SSH tunnel.
@@ -78,8 +89,13 @@ public:
   void SetServer(const std::string& server) { server_ = server; }
   int Port() const { return port_; }
   void SetPort(int port) { port_ = port; }
-  // SQLite: the file path. PostgreSQL: the database name; empty connects to the maintenance
-  // database "postgres" (how database lists are read before one is chosen).
+  // SQLite: the file path. PostgreSQL: the database name.
+  //
+  // PostgreSQL settings left empty (server, port 0, database, user name, password) are not sent:
+  // they come from the specific option "ConnectionString" when it has them, otherwise from
+  // libpq's environment and files as for any libpq client (PGHOST, PGPORT, PGDATABASE, PGUSER,
+  // PGPASSWORD, PGSERVICE, ~/.pgpass, ...). Settings that are given override the connection
+  // string's parts.
   const std::string& Database() const { return database_; }
   void SetDatabase(const std::string& database) { database_ = database; }
   const std::string& Username() const { return username_; }
@@ -98,7 +114,11 @@ public:
   // Opens the connection; raises EDatabaseError with the database's message on failure. A SQLite
   // file must exist unless the specific option "ForceCreateDatabase" is "True"; a non-blank SQLite
   // password or "EncryptionKey" fails: this build's SQLite has no cipher.
-  // PostgreSQL specific options, whole seconds: "ServerTimeout" (default 90), after which a server
+  // PostgreSQL specific options: "ConnectionString" (see Database); "SSLMode", "SSLRootCert",
+  // "SSLCert", "SSLKey" (libpq's sslmode, sslrootcert, sslcert, sslkey; empty: the connection
+  // string's or libpq's default); "TLSHostName": the connection goes to the address of Server
+  // (an SSH tunnel's 127.0.0.1), while this name is the server's name that verify-full checks
+  // against its certificate. Whole seconds: "ServerTimeout" (default 90), after which a server
   // that acknowledges nothing (keep-alive probes, data sent) counts as gone; "StatementTimeout"
   // (default 0: none), after which the server cancels a statement, and a server that has not
   // answered even ServerTimeout seconds later counts as gone (a stopped server process).
@@ -106,6 +126,13 @@ public:
   static constexpr int DefaultServerTimeoutSeconds = 90;
   void Disconnect();  // closes every open query result first; no-op when not connected
   bool Connected() const;
+  // The host, port, database and user of the last PostgreSQL connect (also a failed one) as libpq
+  // took them from the settings, the connection string and the environment; before any connect,
+  // and for SQLite, the settings.
+  std::string ActiveServer() const;
+  int ActivePort() const;
+  std::string ActiveDatabase() const;
+  std::string ActiveUsername() const;
   // True when the PostgreSQL server connection has gone (the server ended it or the network
   // failed); every later statement would fail.
   bool Lost() const;
@@ -146,6 +173,11 @@ private:
   std::string password_;
   bool loginPrompt_ = false;
   TSpecificOptions options_;
+  struct TActive {
+    std::string server, database, username;
+    int port = 0;
+    bool known = false;
+  } active_;
   std::unique_ptr<Impl> impl_;
   std::vector<TUniQuery*> openQueries_;
 };

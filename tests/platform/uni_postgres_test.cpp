@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/uni_connection.h"
@@ -465,7 +466,11 @@ TEST(UniPostgresConnect, WithoutDatabaseAndWithBadPassword) {
   const auto& cfg = PgConfig();
   c.SetProviderName("PostgreSQL");
   SetPgLogon(c, false);
-  c.Connect();  // no database: the maintenance database, enough to list databases
+  // No database: libpq's choice (PGDATABASE, else the user's name), which the program never overrides.
+  setenv("PGDATABASE", "postgres", 1);
+  c.Connect();
+  unsetenv("PGDATABASE");
+  EXPECT_EQ(c.ActiveDatabase(), "postgres");
   TUniQuery q(&c);
   q.SetSQL("SELECT datname FROM pg_database WHERE datname = :d");
   q.ParamByName("d").SetAsString(cfg.database);
