@@ -9,6 +9,9 @@
 #include <ostream>
 #include <utility>
 
+#include <unistd.h>
+
+#include "app/command_line_migration.h"
 #include "app/run_summary.h"
 #include "app/terminal_report.h"
 #include "db/db_logon.h"
@@ -270,8 +273,15 @@ private:
 // ---- information options ---------------------------------------------------------------------
 
 std::string UsageText() {
-  return R"(Usage:
+  return R"(Copy a whole SQLite file into PostgreSQL with one command:
+  pelmora sqlite_database=shop.db postgres_uri=postgresql://loader@db/dw \
+          tables=* target_schema=shop mode=Replace
+
+Usage:
   pelmora                                        open the main window
+  pelmora tables=*|LIST [OPTIONS] LOGON...       copy tables (no session file needed)
+  pelmora query=SQL target_table=NAME [OPTIONS] LOGON...
+                                                 copy the result of one query
   pelmora session=FILE [logfile=LOG] [LOGON...]  run a session file
   pelmora workspace=LIST [logfile=LOG] [LOGON...]
   pelmora source_sql=FILE|dest_sql=FILE|sql=FILE [logfile=LOG] LOGON...
@@ -293,11 +303,38 @@ Parameters are name=value pairs; names are compared without regard to case.
                    how rows reach PostgreSQL: bulk (the default) sends them in batches,
                    one_by_one writes and commits every row on its own
 
+A transfer without a session file:
+  tables=*|LIST    every table of the SQLite file, or the comma-separated names
+                   ("order lines" in double quotes), into tables of the same names,
+                   created where missing with their keys, indexes and foreign keys
+  query=SQL        the rows of one SELECT on the SQLite file ...
+  target_table=NAME  ... into this table, created from the query's columns where
+                   missing; the columns of an existing table are matched by name
+  target_schema=S  the PostgreSQL schema of the target tables (default: the first
+                   of the search path)
+  mode=M           Append (default), Replace or Struct Only; with query= also
+                   Update and Upsert (with update_key=COLUMN, default: the key)
+  save_session=FILE  also write the equivalent session file (.ula, .ulq), which the
+                   window opens and a script runs; no password in it unless
+                   save_password=1
+  dry_run=1        log on, print the statements that would create the tables and
+                   each source row count, write nothing
+  Parameters that do not fit together, or a table that does not exist, end the
+  run with exit code 4 before anything is written.
+
 Logon parameters (any of them logs on both databases from the command line):
   sqlite_database, sqlite_password, sqlite_unicode
+  postgres_uri     a libpq URI or key=value string:
+                   postgresql://loader@db.example:5432/dw?sslmode=verify-full
   postgres_server, postgres_port, postgres_database, postgres_username,
-  postgres_password, postgres_unicode
+  postgres_password, postgres_unicode   (each overrides that part of the URI)
+  postgres_sslmode disable, allow, prefer (libpq's default), require, verify-ca
+                   or verify-full
+  postgres_sslrootcert, postgres_sslcert, postgres_sslkey
+                   root certificate (to verify the server), client certificate, key
   database, server, port, username, password, unicode (for both databases)
+  What is not given comes from libpq's environment and files as for psql:
+  PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD, PGSERVICE, PGSSLMODE, ~/.pgpass.
 
 Options:
   -h, --help       show this text
@@ -308,15 +345,20 @@ Exit codes:
   1  the program could not start, or the run stopped on an unexpected error
   2  unknown option
   3  logon failed (nothing was run)
-  4  the log file cannot be written (nothing was run), or a workspace, session
-     or SQL file is missing or cannot be used
+  4  the log file cannot be written (nothing was run), a workspace, session
+     or SQL file is missing or cannot be used, or the parameters of a transfer
+     do not fit together or name what is not there (nothing was written)
   5  an item of a session, a session run or an SQL statement failed
   6  rows were rejected (see the rejected-rows file named in the log)
   When several apply, the lowest non-zero code is returned.
   130 (SIGINT) or 143 (SIGTERM, SIGHUP): the run was stopped between rows; the
      rows written until then are committed. A second SIGINT ends it at once.
 
-Example:
+Examples:
+  pelmora sqlite_database=shop.db postgres_uri=postgresql://loader@db/dw \
+          tables=* target_schema=shop mode=Replace save_session=shop.ula
+  pelmora sqlite_database=shop.db postgres_uri=postgresql://loader@db/dw \
+          query="select * from orders where placed >= '2024-01-01'" target_table=orders_2024
   pelmora session=/data/nightly.ula logfile=/data/nightly.log \
           sqlite_database=/data/shop.db postgres_server=127.0.0.1 postgres_port=5432 \
           postgres_database=dw postgres_username=loader postgres_password=secret
@@ -492,6 +534,9 @@ bool TDBConvertCmdLineProcessor::Logon() {
 }
 
 bool TDBConvertCmdLineProcessor::Process() {
+  if (TCmdLineTransfer::Requested(Params) || !TCmdLineTransfer::StrayParameter(Params).empty() ||
+      TextToBool(CmdLineValue(Params, "dry_run")))
+    return RunTransfer();
   SessionFile = CmdLineValue(Params, "session");
   WorkspaceFile = CmdLineValue(Params, "workspace");
   // The one session to run cannot describe a run whatever the databases hold: said at once,
@@ -527,6 +572,94 @@ bool TDBConvertCmdLineProcessor::Process() {
     }
   }
   return ExitCode() == ecSuccess;
+}
+
+bool TDBConvertCmdLineProcessor::RunTransfer() {
+  if (const std::string stray = TCmdLineTransfer::StrayParameter(Params); !stray.empty()) {
+    SafeLog(Logger, llError, stray + (stray == "dry_run" ? "= goes with tables=, query= or session=." : "= goes with tables= or query=."));
+    ReportExitCode(ecFileInvalid);
+    return false;
+  }
+  TCmdLineTransfer transfer(Params);
+  if (!TCmdLineTransfer::Requested(Params)) return DryRunSession(transfer);
+  // What cannot work is said before anything is written.
+  try {
+    transfer.CheckParams();
+  } catch (const std::exception& e) {
+    SafeLog(Logger, llError, e.what());
+    ReportExitCode(ecFileInvalid);
+    return false;
+  }
+  if (!SourceObjectFactory || !TargetObjectFactory || !Logon()) {
+    ReportExitCode(ecLogonFailed);
+    return false;
+  }
+  try {
+    transfer.CheckDatabases(*SourceObjectFactory, *TargetObjectFactory);
+  } catch (const std::exception& e) {
+    SafeLog(Logger, llError, e.what());
+    ReportExitCode(ecFileInvalid);
+    return false;
+  }
+  if (transfer.DryRun()) {
+    transfer.WritePlan(std::cout, *SourceObjectFactory, *TargetObjectFactory);
+    return true;
+  }
+  std::string file = transfer.SaveSessionFile();
+  const bool temporary = file.empty();
+  if (temporary)
+    file = (std::filesystem::temp_directory_path() / ("pelmora-" + std::to_string(::getpid()) + transfer.DefaultExt()))
+               .string();
+  try {
+    transfer.CreateMissingTarget(*SourceObjectFactory, *TargetObjectFactory);
+    transfer.WriteSession(file, *SessionObjectFactory, SourceObjectFactory->GetLogon()->GetLogonOption(),
+                          TargetObjectFactory->GetLogon()->GetLogonOption());
+  } catch (const std::exception& e) {
+    SafeLog(Logger, llError, e.what());
+    ReportExitCode(ecItemFailed);
+    return false;
+  }
+  SessionFile = file;
+  RunSession();
+  if (temporary) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+  return ExitCode() == ecSuccess;
+}
+
+bool TDBConvertCmdLineProcessor::DryRunSession(TCmdLineTransfer& transfer) {
+  SessionFile = CmdLineValue(Params, "session");
+  if (!FileExists(SessionFile) || !SessionObjectFactory || !SessionObjectFactory->IsSessionFile(SessionFile)) {
+    SafeLog(Logger, llError,
+            FileExists(SessionFile) ? "invalid session file: " + SessionFile
+                                    : "session file: " + SessionFile + " not exists.");
+    ReportExitCode(ecFileInvalid);
+    return false;
+  }
+  std::unique_ptr<TConvertSession> session;
+  try {
+    SessionObjectFactory->CheckSessionFile(SessionFile);
+  } catch (const std::exception& e) {
+    SafeLog(Logger, llError, e.what());
+    ReportExitCode(ecFileInvalid);
+    return false;
+  }
+  if (!SourceObjectFactory || !TargetObjectFactory || !Logon()) {
+    ReportExitCode(ecLogonFailed);
+    return false;
+  }
+  try {
+    session = SessionObjectFactory->LoadSessionToRun(SessionFile);
+    if (!session) throw EPelmoraError("invalid session file: " + SessionFile);
+    transfer.LoadFromSession(*session);
+    transfer.WritePlan(std::cout, *SourceObjectFactory, *TargetObjectFactory);
+  } catch (const std::exception& e) {
+    SafeLog(Logger, llError, e.what());
+    ReportExitCode(ecFileInvalid);
+    return false;
+  }
+  return true;
 }
 
 void TDBConvertCmdLineProcessor::RunWorkspace() {

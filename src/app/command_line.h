@@ -23,6 +23,7 @@ class TDBConvertObjectFactory;
 class TTerminalReport;
 class TErrorEchoAppender;
 class TRunSummary;
+class TCmdLineTransfer;
 
 // Exit codes of a command-line run. When several problems occur, the lowest non-zero code wins.
 enum TCmdLineExitCode : int {
@@ -113,6 +114,10 @@ protected:
 private:
   bool LogonSource();
   bool LogonTarget();
+  // A transfer made of parameters ("tables=", "query=", see command_line_migration.h).
+  bool RunTransfer();
+  // dry_run=1 with session=: what the session would create and copy; writes nothing.
+  bool DryRunSession(TCmdLineTransfer& transfer);
 };
 
 // Runs one session file with the run's log file and reports how it went.

@@ -42,6 +42,13 @@ void TCreateDestTableCommand::CreateIndexes() { creator_->CreateIndexes(); }
 
 std::string TCreateDestTableCommand::CreateFromFields(const std::string& destSchema, const std::string& tableName,
                                                       const TNameValueList& fields) {
+  const std::string name = BuildFromFields(destSchema, tableName, fields);
+  if (!creator_->CreateTableAndIndexes()) throw EPelmoraError(CreateFailedMessage());
+  return name;
+}
+
+std::string TCreateDestTableCommand::BuildFromFields(const std::string& destSchema, const std::string& tableName,
+                                                     const TNameValueList& fields) {
   auto info = std::make_unique<TTableInfo>(destSchema, creator_->NormalizeTableName(tableName));
   for (const auto& [name, type] : fields.Items()) {
     std::string column = creator_->NormalizeFieldName(name);
@@ -65,7 +72,7 @@ std::string TCreateDestTableCommand::CreateFromFields(const std::string& destSch
   }
   tableInfo_ = std::move(info);
   creator_->SetTableInfo(tableInfo_.get());
-  if (!creator_->CreateTableAndIndexes()) throw EPelmoraError(CreateFailedMessage());
+  creator_->BuildSql();
   return tableInfo_->TableName;
 }
 

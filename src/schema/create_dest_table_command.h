@@ -33,6 +33,10 @@ public:
   // the target kind; returns the cleaned table name.
   std::string CreateFromFields(const std::string& destSchema, const std::string& tableName,
                                const TNameValueList& fields);
+  // The same table description and statements (Creator's CreateTableSql and IndexSqls), built
+  // without running them; returns the cleaned table name.
+  std::string BuildFromFields(const std::string& destSchema, const std::string& tableName,
+                              const TNameValueList& fields);
 
   TTableCreator& Creator() const { return *creator_; }
 

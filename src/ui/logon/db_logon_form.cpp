@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "db/db_logon.h"
 #include "db/logon_option.h"
 #include "db/object_factory.h"
 #include "db/ssh_connection.h"
@@ -133,12 +134,7 @@ void TDBLogonForm::RecentDatabaseChanged() {
 }
 
 void TDBLogonForm::ConnectDatabase() {
-  if (option_->UseSSH) {
-    ssh_->DestPort = connection_->Port();
-    ssh_->Open();
-    connection_->SetServer("127.0.0.1");
-    connection_->SetPort(ssh_->LocalPort);
-  }
+  if (option_->UseSSH) ConnectThroughTunnel(*connection_, *ssh_);
   connection_->Connect();
 }
 
@@ -187,7 +183,8 @@ bool TDBLogonForm::ConnectWithoutDatabase() {
     connection_->Disconnect();
     ControlsToOption(*option_);
     option_->ApplyTo(*connection_, *ssh_);
-    connection_->SetDatabase("");
+    // Any server has the maintenance database; the one libpq would choose may not exist.
+    connection_->SetDatabase(connection_->IsPostgreSQL() ? "postgres" : "");
     ConnectDatabase();
   } catch (const EDatabaseError& e) {
     ShowMessage(this, e.what(), QMessageBox::Critical, "Error");

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "db/db_dictionary.h"
 #include "db/logon_option.h"
 #include "platform/uni_connection.h"
+#include "ui/common/file_name_edit.h"
 #include "ui/common/guarded.h"
 #include "ui/common/message_box.h"
 
@@ -32,6 +34,15 @@ TPostgresLogonForm::TPostgresLogonForm(QWidget* parent) : TDBLogonForm(parent) {
     ++row;
   };
   addRow("Recent Databases", MakeRecentDatabases());
+  edtConnectionString_ = new QLineEdit(this);
+  edtConnectionString_->setObjectName("edtConnectionString");
+  edtConnectionString_->setPlaceholderText("postgresql://user@host:5432/database?sslmode=verify-full");
+  edtConnectionString_->setToolTip(
+      "A libpq connection URI or key=value string. Server, port and database then come from it; a user "
+      "name, password or SSL setting given below overrides its part. What neither gives comes from "
+      "libpq's environment (PGHOST, PGDATABASE, ~/.pgpass, ...).");
+  QObject::connect(edtConnectionString_, &QLineEdit::textChanged, this, [this] { UpdateUriFields(); });
+  addRow("URI", edtConnectionString_);
   edServer_ = new QLineEdit("127.0.0.1", this);
   edServer_->setObjectName("edServer");
   addRow("Server", edServer_);
@@ -65,9 +76,47 @@ TPostgresLogonForm::TPostgresLogonForm(QWidget* parent) : TDBLogonForm(parent) {
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
+  layout->addWidget(MakeSslGroup());
   layout->addStretch();
   layout->addWidget(MakeButtons());
-  setMinimumSize(394, 328);
+  setMinimumSize(394, 480);
+}
+
+QWidget* TPostgresLogonForm::MakeSslGroup() {
+  auto* box = new QGroupBox("SSL", this);
+  box->setObjectName("gbSSL");
+  auto* grid = new QGridLayout(box);
+  cbbSSLMode_ = new QComboBox(box);
+  cbbSSLMode_->setObjectName("cbbSSLMode");
+  // The empty entry leaves the mode to the URI or libpq (prefer).
+  for (const char* mode : {"", "disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
+    cbbSSLMode_->addItem(mode);
+  cbbSSLMode_->setToolTip("verify-full checks the server's certificate and its name; verify-ca only the "
+                          "certificate; empty: the URI's or libpq's default (prefer)");
+  auto fileEdit = [box](const char* name) {
+    auto* edit = new TFileNameEdit(box);
+    edit->setObjectName(name);
+    edit->setDialogFilter("Certificates and keys (*.crt *.pem *.key);;All files (*)");
+    return edit;
+  };
+  edtSSLRootCert_ = fileEdit("edtSSLRootCert");
+  edtSSLCert_ = fileEdit("edtSSLCert");
+  edtSSLKey_ = fileEdit("edtSSLKey");
+  int row = 0;
+  for (auto [label, field] : {std::pair<const char*, QWidget*>{"Mode", cbbSSLMode_},
+                              {"Root Certificate", edtSSLRootCert_},
+                              {"Client Certificate", edtSSLCert_},
+                              {"Client Key", edtSSLKey_}}) {
+    grid->addWidget(new QLabel(label, box), row, 0);
+    grid->addWidget(field, row++, 1);
+  }
+  grid->setColumnStretch(1, 1);
+  return box;
+}
+
+void TPostgresLogonForm::UpdateUriFields() {
+  const bool uri = !edtConnectionString_->text().trimmed().isEmpty();
+  for (QWidget* w : std::initializer_list<QWidget*>{edServer_, edtPort_, cbbDatabase_}) w->setEnabled(!uri);
 }
 
 void TPostgresLogonForm::InitForm() {
@@ -77,7 +126,7 @@ void TPostgresLogonForm::InitForm() {
 }
 
 bool TPostgresLogonForm::ValidateInput() {
-  if (!edServer_->text().trimmed().isEmpty()) return true;
+  if (!edServer_->text().trimmed().isEmpty() || !edtConnectionString_->text().trimmed().isEmpty()) return true;
   ShowMessage(this, "Please input Server.", QMessageBox::Warning);
   edServer_->setFocus();
   return false;
@@ -94,6 +143,13 @@ void TPostgresLogonForm::OptionToControls(TDBLogonOption& option) {
   chkSavePassword_->setChecked(o.SavePassword);
   cbbDatabase_->setEditText(QString::fromStdString(o.Database));
   chkUseUnicode_->setChecked(TextToBool(o.UseUnicode));
+  edtConnectionString_->setText(QString::fromStdString(o.ConnectionString));
+  const int mode = cbbSSLMode_->findText(QString::fromStdString(o.SSLMode));
+  cbbSSLMode_->setCurrentIndex(mode >= 0 ? mode : 0);
+  edtSSLRootCert_->setFileName(QString::fromStdString(o.SSLRootCert));
+  edtSSLCert_->setFileName(QString::fromStdString(o.SSLCert));
+  edtSSLKey_->setFileName(QString::fromStdString(o.SSLKey));
+  UpdateUriFields();
 }
 
 void TPostgresLogonForm::ControlsToOption(TDBLogonOption& option) {
@@ -105,6 +161,17 @@ void TPostgresLogonForm::ControlsToOption(TDBLogonOption& option) {
   o.SavePassword = chkSavePassword_->isChecked();
   o.Database = cbbDatabase_->currentText().toStdString();
   o.UseUnicode = chkUseUnicode_->isChecked() ? "True" : "False";
+  o.ConnectionString = edtConnectionString_->text().trimmed().toStdString();
+  if (!o.ConnectionString.empty()) {
+    o.Server.clear();
+    o.Port.clear();
+    o.Database.clear();
+    o.TakePasswordFromConnectionString();
+  }
+  o.SSLMode = cbbSSLMode_->currentText().toStdString();
+  o.SSLRootCert = edtSSLRootCert_->fileName().trimmed().toStdString();
+  o.SSLCert = edtSSLCert_->fileName().trimmed().toStdString();
+  o.SSLKey = edtSSLKey_->fileName().trimmed().toStdString();
 }
 
 void TPostgresLogonForm::cbbDatabaseDropDown() {

@@ -1,6 +1,7 @@
 #pragma once
-// The PostgreSQL logon form ("UPostgresLogonForm.TPostgresLogonForm"): server, port, user,
-// password, database (whose drop-down lists the server's databases) and the unicode flag.
+// The PostgreSQL logon form ("UPostgresLogonForm.TPostgresLogonForm"): a connection URI, server,
+// port, user, password, database (whose drop-down lists the server's databases), the unicode flag
+// and the "SSL" group (mode, root certificate, client certificate and key).
 #include <QComboBox>
 
 #include "ui/logon/db_logon_form.h"
@@ -9,6 +10,8 @@ class QCheckBox;
 class QLineEdit;
 
 namespace pelmora {
+
+class TFileNameEdit;
 
 // A combo box that says when it is about to open its list.
 class TDropDownComboBox : public QComboBox {
@@ -35,6 +38,15 @@ protected:
   void ControlsToOption(TDBLogonOption& option) override;
 
 private:
+  // With a URI, server, port and database come from it: their boxes are off and not sent.
+  void UpdateUriFields();
+  QWidget* MakeSslGroup();
+
+  QLineEdit* edtConnectionString_;
+  QComboBox* cbbSSLMode_;
+  TFileNameEdit* edtSSLRootCert_;
+  TFileNameEdit* edtSSLCert_;
+  TFileNameEdit* edtSSLKey_;
   QLineEdit* edServer_;
   QLineEdit* edtPort_;
   QLineEdit* edUsername_;

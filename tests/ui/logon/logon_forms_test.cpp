@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 
 #include "db/logon_option.h"
@@ -14,6 +15,7 @@
 #include "db/ssh_connection.h"
 #include "platform/global_store.h"
 #include "platform/uni_connection.h"
+#include "platform/uni_query.h"
 #include "support/connected_sides.h"
 #include "support/qt_ui.h"
 #include "support/test_support.h"
@@ -21,6 +23,7 @@
 #include "ui/logon/logon_form_class_init.h"
 #include "ui/logon/postgres_logon_form.h"
 #include "ui/logon/sqlite_logon_form.h"
+#include "ui/common/file_name_edit.h"
 
 namespace pelmora {
 namespace {
@@ -299,6 +302,55 @@ TEST(LogonDialogs, UnknownSSHServerKeyIsAskedInAMessageBox) {
   EXPECT_EQ(answer.Texts().size(), 2u);
   tunnel.Close();
   RemoveLogonDialogs();
+}
+
+}  // namespace
+}  // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+// The URI field and the "SSL" group: verify-full with the test CA connects to the server by its
+// certificate's name, is remembered with the server, and refuses the server named by its address.
+TEST_F(LogonForms, PostgresUriAndSslGroup) {
+  TMessageBoxAnswerer answer;
+  TErrorReports errors;
+  const test::PgTestConfig& c = test::PgConfig();
+  const char* ca = std::getenv("PELMORA_TEST_PGSSLROOTCERT");
+  const char* host = std::getenv("PELMORA_TEST_PGSSLHOST");
+  ASSERT_TRUE(ca && host) << "eval \"$(bash scripts/pg_test_server.sh env)\"";
+  auto uri = [&](const std::string& server) {
+    return QString::fromStdString("postgresql://" + c.user + "@" + server + ":" + c.port + "/" + c.database);
+  };
+  InPg<QLineEdit>("edtConnectionString")->setText(uri(c.host));
+  EXPECT_FALSE(InPg<QLineEdit>("edServer")->isEnabled()) << "the URI gives the server";
+  InPg<QLineEdit>("edPassword")->setText(QString::fromStdString(c.password));
+  InPg<QComboBox>("cbbSSLMode")->setCurrentText("verify-full");
+  InPg<TFileNameEdit>("edtSSLRootCert")->setFileName(ca);
+  ClickConnect(PgPage());
+  ASSERT_EQ(errors.messages.size(), 1u);
+  EXPECT_NE(errors.messages[0].find("does not match host name"), std::string::npos) << errors.messages[0];
+
+  InPg<QLineEdit>("edtConnectionString")->setText(uri(host));
+  ClickConnect(PgPage());
+  EXPECT_EQ(errors.messages.size(), 1u);
+  ASSERT_TRUE(target->GetConnection()->Connected());
+  TUniQuery q(target->GetConnection());
+  q.SetSQL("select ssl::text from pg_stat_ssl where pid = pg_backend_pid()");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString(), "true");
+  q.Close();
+  const std::string title = c.user + "@" + host + ":" + c.port + ":" + c.database;
+  EXPECT_EQ(target->GetLogon()->GetLogonOption()->ReadLastServer("Dest"), title);
+
+  // The next start shows the remembered server with its URI and SSL settings.
+  target->GetLogon()->Logoff();
+  MakeDialog();
+  EXPECT_EQ(InPg<QComboBox>("cbbRecentDatabases")->currentText().toStdString(), title);
+  EXPECT_EQ(InPg<QLineEdit>("edtConnectionString")->text(), uri(host));
+  EXPECT_EQ(InPg<QComboBox>("cbbSSLMode")->currentText().toStdString(), "verify-full");
+  EXPECT_EQ(InPg<TFileNameEdit>("edtSSLRootCert")->fileName().toStdString(), ca);
+  EXPECT_FALSE(InPg<QLineEdit>("edServer")->isEnabled());
 }
 
 }  // namespace
