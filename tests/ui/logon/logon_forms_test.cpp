@@ -19,11 +19,11 @@
 #include "support/connected_sides.h"
 #include "support/qt_ui.h"
 #include "support/test_support.h"
+#include "ui/common/file_name_edit.h"
 #include "ui/logon/db_to_db_logon_form.h"
 #include "ui/logon/logon_form_class_init.h"
 #include "ui/logon/postgres_logon_form.h"
 #include "ui/logon/sqlite_logon_form.h"
-#include "ui/common/file_name_edit.h"
 
 namespace pelmora {
 namespace {
