@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <ostream>
 #include <utility>
@@ -576,31 +577,18 @@ bool TDBConvertCmdLineProcessor::Process() {
 
 bool TDBConvertCmdLineProcessor::RunTransfer() {
   if (const std::string stray = TCmdLineTransfer::StrayParameter(Params); !stray.empty()) {
-    SafeLog(Logger, llError, stray + (stray == "dry_run" ? "= goes with tables=, query= or session=." : "= goes with tables= or query=."));
+    SafeLog(Logger, llError,
+            stray + (stray == "dry_run" ? "= goes with tables=, query= or session=."
+                                        : "= goes with tables= or query=."));
     ReportExitCode(ecFileInvalid);
     return false;
   }
   TCmdLineTransfer transfer(Params);
   if (!TCmdLineTransfer::Requested(Params)) return DryRunSession(transfer);
   // What cannot work is said before anything is written.
-  try {
-    transfer.CheckParams();
-  } catch (const std::exception& e) {
-    SafeLog(Logger, llError, e.what());
-    ReportExitCode(ecFileInvalid);
+  if (!Attempt(ecFileInvalid, [&] { transfer.CheckParams(); }) || !LogonBoth() ||
+      !Attempt(ecFileInvalid, [&] { transfer.CheckDatabases(*SourceObjectFactory, *TargetObjectFactory); }))
     return false;
-  }
-  if (!SourceObjectFactory || !TargetObjectFactory || !Logon()) {
-    ReportExitCode(ecLogonFailed);
-    return false;
-  }
-  try {
-    transfer.CheckDatabases(*SourceObjectFactory, *TargetObjectFactory);
-  } catch (const std::exception& e) {
-    SafeLog(Logger, llError, e.what());
-    ReportExitCode(ecFileInvalid);
-    return false;
-  }
   if (transfer.DryRun()) {
     transfer.WritePlan(std::cout, *SourceObjectFactory, *TargetObjectFactory);
     return true;
@@ -610,15 +598,12 @@ bool TDBConvertCmdLineProcessor::RunTransfer() {
   if (temporary)
     file = (std::filesystem::temp_directory_path() / ("pelmora-" + std::to_string(::getpid()) + transfer.DefaultExt()))
                .string();
-  try {
-    transfer.CreateMissingTarget(*SourceObjectFactory, *TargetObjectFactory);
-    transfer.WriteSession(file, *SessionObjectFactory, SourceObjectFactory->GetLogon()->GetLogonOption(),
-                          TargetObjectFactory->GetLogon()->GetLogonOption());
-  } catch (const std::exception& e) {
-    SafeLog(Logger, llError, e.what());
-    ReportExitCode(ecItemFailed);
+  if (!Attempt(ecItemFailed, [&] {
+        transfer.CreateMissingTarget(*SourceObjectFactory, *TargetObjectFactory);
+        transfer.WriteSession(file, *SessionObjectFactory, SourceObjectFactory->GetLogon()->GetLogonOption(),
+                              TargetObjectFactory->GetLogon()->GetLogonOption());
+      }))
     return false;
-  }
   SessionFile = file;
   RunSession();
   if (temporary) {
@@ -637,29 +622,30 @@ bool TDBConvertCmdLineProcessor::DryRunSession(TCmdLineTransfer& transfer) {
     ReportExitCode(ecFileInvalid);
     return false;
   }
-  std::unique_ptr<TConvertSession> session;
+  return Attempt(ecFileInvalid, [&] { SessionObjectFactory->CheckSessionFile(SessionFile); }) && LogonBoth() &&
+         Attempt(ecFileInvalid, [&] {
+           std::unique_ptr<TConvertSession> session = SessionObjectFactory->LoadSessionToRun(SessionFile);
+           if (!session) throw EPelmoraError("invalid session file: " + SessionFile);
+           transfer.LoadFromSession(*session);
+           transfer.WritePlan(std::cout, *SourceObjectFactory, *TargetObjectFactory);
+         });
+}
+
+bool TDBConvertCmdLineProcessor::Attempt(int failCode, const std::function<void()>& step) {
   try {
-    SessionObjectFactory->CheckSessionFile(SessionFile);
+    step();
+    return true;
   } catch (const std::exception& e) {
     SafeLog(Logger, llError, e.what());
-    ReportExitCode(ecFileInvalid);
+    ReportExitCode(failCode);
     return false;
   }
-  if (!SourceObjectFactory || !TargetObjectFactory || !Logon()) {
-    ReportExitCode(ecLogonFailed);
-    return false;
-  }
-  try {
-    session = SessionObjectFactory->LoadSessionToRun(SessionFile);
-    if (!session) throw EPelmoraError("invalid session file: " + SessionFile);
-    transfer.LoadFromSession(*session);
-    transfer.WritePlan(std::cout, *SourceObjectFactory, *TargetObjectFactory);
-  } catch (const std::exception& e) {
-    SafeLog(Logger, llError, e.what());
-    ReportExitCode(ecFileInvalid);
-    return false;
-  }
-  return true;
+}
+
+bool TDBConvertCmdLineProcessor::LogonBoth() {
+  if (SourceObjectFactory && TargetObjectFactory && Logon()) return true;
+  ReportExitCode(ecLogonFailed);
+  return false;
 }
 
 void TDBConvertCmdLineProcessor::RunWorkspace() {

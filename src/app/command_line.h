@@ -5,6 +5,7 @@
 //
 // The process exit code tells a calling script or scheduler how the run went (the log file stays
 // the full record); see TCmdLineExitCode and the README.
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -118,6 +119,10 @@ private:
   bool RunTransfer();
   // dry_run=1 with session=: what the session would create and copy; writes nothing.
   bool DryRunSession(TCmdLineTransfer& transfer);
+  // Runs step; an exception is logged and reported as failCode, and gives false.
+  bool Attempt(int failCode, const std::function<void()>& step);
+  // Logs on to both databases; a failure is reported as ecLogonFailed.
+  bool LogonBoth();
 };
 
 // Runs one session file with the run's log file and reports how it went.

@@ -35,7 +35,7 @@ namespace pelmora {
 namespace {
 
 // Parameters that mean something only for a transfer made of parameters.
-constexpr const char* kTransferOnly[] = {"target_table", "target_schema", "mode",    "update_key",
+constexpr const char* kTransferOnly[] = {"target_table", "target_schema", "mode",   "update_key",
                                          "save_session", "save_password", "dry_run"};
 
 bool HasParam(const TCmdLineParams& params, const std::string& name) {
@@ -92,7 +92,8 @@ TCmdLineTransfer::TCmdLineTransfer(const TCmdLineParams& params) : params_(param
   tablesText_ = CmdLineValue(params, "tables");
   query_ = CmdLineValue(params, "query");
   // A final semicolon would end the statement the query is read inside of.
-  while (!query_.empty() && (query_.back() == ';' || std::isspace(static_cast<unsigned char>(query_.back())))) query_.pop_back();
+  while (!query_.empty() && (query_.back() == ';' || std::isspace(static_cast<unsigned char>(query_.back()))))
+    query_.pop_back();
   isQuery_ = !query_.empty();
   targetTable_ = CmdLineValue(params, "target_table");
   targetSchema_ = CmdLineValue(params, "target_schema");
@@ -122,11 +123,12 @@ std::string TCmdLineTransfer::StrayParameter(const TCmdLineParams& params) {
 void TCmdLineTransfer::CheckParams() const {
   auto fail = [](const std::string& message) { throw EPelmoraError(message); };
   if (!tablesText_.empty() && isQuery_)
-    fail("tables= and query= cannot be used together: tables= copies tables, query= the result of one query.");
+    fail(
+        "tables= and query= cannot be used together: tables= copies tables, query= the result of one query.");
   for (const char* name : {"session", "workspace", "source_sql", "dest_sql", "sql"})
     if (!CmdLineValue(params_, name).empty())
-      fail(std::string(isQuery_ ? "query=" : "tables=") + " makes a session of its own and cannot be used with " +
-           name + "=.");
+      fail(std::string(isQuery_ ? "query=" : "tables=") +
+           " makes a session of its own and cannot be used with " + name + "=.");
   if (isQuery_ && targetTable_.empty()) fail("query= needs target_table=, the table that receives the rows.");
   if (!isQuery_ && !targetTable_.empty())
     fail("target_table= goes with query=; tables= copies each table into a table of the same name.");
@@ -134,7 +136,8 @@ void TCmdLineTransfer::CheckParams() const {
   static const char* const modes[] = {"Append", "Replace", "Update", "Upsert", "Struct Only"};
   if (!mode_.empty()) {
     const std::string m = ReplaceAll(mode_, "_", " ");
-    const auto known = std::find_if(std::begin(modes), std::end(modes), [&](const char* x) { return SameText(x, m); });
+    const auto known =
+        std::find_if(std::begin(modes), std::end(modes), [&](const char* x) { return SameText(x, m); });
     if (known == std::end(modes))
       fail("Unknown mode \"" + mode_ + "\": use Append, Replace, Update, Upsert or Struct Only.");
     if (!isQuery_ && (SameText(m, "Update") || SameText(m, "Upsert")))
@@ -142,13 +145,14 @@ void TCmdLineTransfer::CheckParams() const {
   }
   if (!updateKey_.empty() && !(SameText(mode_, "Update") || SameText(mode_, "Upsert")))
     fail("update_key= goes with mode=Update or mode=Upsert.");
-  if (HasParam(params_, "save_password") && saveSession_.empty()) fail("save_password= goes with save_session=.");
+  if (HasParam(params_, "save_password") && saveSession_.empty())
+    fail("save_password= goes with save_session=.");
   if (!saveSession_.empty()) {
     if (dryRun_) fail("dry_run=1 writes nothing, so it cannot save_session= too.");
     const std::filesystem::path file(saveSession_);
     if (file.has_extension() && file.extension() != DefaultExt())
-      fail("save_session= must name a " + DefaultExt() + " file for " + (isQuery_ ? "query=" : "tables=") + ": " +
-           saveSession_);
+      fail("save_session= must name a " + DefaultExt() + " file for " + (isQuery_ ? "query=" : "tables=") +
+           ": " + saveSession_);
     std::error_code ec;
     const auto folder = std::filesystem::absolute(file, ec).parent_path();
     if (ec || !std::filesystem::is_directory(folder, ec))
@@ -156,8 +160,8 @@ void TCmdLineTransfer::CheckParams() const {
   }
 }
 
-std::string TCmdLineTransfer::QuerySourceFields(TDBObjectFactory& source,
-                                                std::vector<std::pair<std::string, std::string>>& kinds) const {
+std::string TCmdLineTransfer::QuerySourceFields(
+    TDBObjectFactory& source, std::vector<std::pair<std::string, std::string>>& kinds) const {
   // Read inside a SELECT, which gives the columns without reading rows and refuses any statement
   // that would change the source.
   try {
@@ -200,8 +204,10 @@ void TCmdLineTransfer::CheckDatabases(TDBObjectFactory& source, TDBObjectFactory
       name = Trim(name);
       if (name.empty()) continue;
       const std::string found = FindName(all, name);
-      if (found.empty()) missing.push_back("\"" + name + "\"");
-      else if (std::find(tables_.begin(), tables_.end(), found) == tables_.end()) tables_.push_back(found);
+      if (found.empty())
+        missing.push_back("\"" + name + "\"");
+      else if (std::find(tables_.begin(), tables_.end(), found) == tables_.end())
+        tables_.push_back(found);
     }
     if (!missing.empty())
       throw EPelmoraError((missing.size() == 1 ? "Table " : "Tables ") + JoinStrings(missing, ", ") +
@@ -250,19 +256,21 @@ void TCmdLineTransfer::CheckDatabases(TDBObjectFactory& source, TDBObjectFactory
     }
     const std::string key = FindName(destFields_, updateKey_);
     if (key.empty())
-      throw EPelmoraError("update_key=" + updateKey_ + " is no column the query writes into table \"" + table + "\".");
+      throw EPelmoraError("update_key=" + updateKey_ + " is no column the query writes into table \"" +
+                          table + "\".");
     updateKey_ = key;
   }
 }
 
-void TCmdLineTransfer::WritePlan(std::ostream& out, TDBObjectFactory& source, TDBObjectFactory& target) const {
+void TCmdLineTransfer::WritePlan(std::ostream& out, TDBObjectFactory& source,
+                                 TDBObjectFactory& target) const {
   const std::string schema = TargetSchemaOr(targetSchema_, target);
   const std::string qualified = schema.empty() ? "" : schema + ".";
   const std::string action = mode_ == "Struct Only" ? "no rows are copied" : "rows: " + mode_;
   const std::vector<std::string> existing = target.GetDictionary()->GetTables(schema);
   if (isQuery_) {
-    out << "-- query: " << Rows(Scalar(source.GetConnection(), "select count(*) from (" + query_ + ")")) << " into "
-        << qualified << targetTable_;
+    out << "-- query: " << Rows(Scalar(source.GetConnection(), "select count(*) from (" + query_ + ")"))
+        << " into " << qualified << targetTable_;
     if (!FindName(existing, targetTable_).empty()) {
       out << " (exists; " << action << ")\n";
     } else if (!createsMissing_) {
@@ -287,8 +295,9 @@ void TCmdLineTransfer::WritePlan(std::ostream& out, TDBObjectFactory& source, TD
     for (size_t i = 0; i < tables_.size(); ++i) {
       const std::string& table = tables_[i];
       const std::string& dest = i < destTables_.size() ? destTables_[i] : table;
-      out << "-- " << table << ": " << Rows(Scalar(source.GetConnection(), "select count(*) from " + Quoted(table)))
-          << " into " << qualified << dest;
+      out << "-- " << table << ": "
+          << Rows(Scalar(source.GetConnection(), "select count(*) from " + Quoted(table))) << " into "
+          << qualified << dest;
       if (!FindName(existing, dest).empty()) {
         out << " (exists; " << action << ")\n";
         continue;
@@ -340,14 +349,16 @@ void TCmdLineTransfer::LoadFromSession(TConvertSession& session) {
     for (const TItemMapItem& item : dynamic_cast<TNToNItemMapOptions&>(*session.ItemMapOptions()).Items) {
       if (!item.Selected) continue;
       tables_.push_back(item.SourceItem);
-      destTables_.push_back(item.DestItem.empty() || item.DestItem == kToBeCreated ? item.SourceItem : item.DestItem);
+      destTables_.push_back(item.DestItem.empty() || item.DestItem == kToBeCreated ? item.SourceItem
+                                                                                   : item.DestItem);
     }
     if (tables_.empty())  // no table map: the chosen tables, each into its own name
       if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(session.SourceSetOptions()))
         destTables_ = tables_ = set->GetItems();
     return;
   }
-  auto& dest = dynamic_cast<TTableDestOptions&>(*dynamic_cast<TDestSetOptions&>(*session.DestSetOptions()).DestOptions());
+  auto& dest = dynamic_cast<TTableDestOptions&>(
+      *dynamic_cast<TDestSetOptions&>(*session.DestSetOptions()).DestOptions());
   targetSchema_ = dest.GetSchema();
   targetTable_ = dest.GetTable();
   mode_ = dest.GetLoadType();
@@ -375,8 +386,8 @@ void TCmdLineTransfer::CreateMissingTarget(TDBObjectFactory& source, TDBObjectFa
   const std::string schema = TargetSchemaOr(targetSchema_, target);
   TCreateDestTableCommand command(target, nullptr);
   targetTable_ = command.CreateFromFields(schema, targetTable_, helper.MappedFields);
-  TLog::GetLogger("cmdline")->Info("Created table " + (schema.empty() ? "" : schema + ".") + targetTable_ + ": " +
-                                   command.Creator().CreateTableSql());
+  TLog::GetLogger("cmdline")->Info("Created table " + (schema.empty() ? "" : schema + ".") + targetTable_ +
+                                   ": " + command.Creator().CreateTableSql());
   targetExists_ = true;
   // The created columns, in the query's order, under the names the target gave them.
   destFields_ = target.GetDictionary()->GetFieldNames(schema, targetTable_);
@@ -396,11 +407,12 @@ std::string TCmdLineTransfer::SaveSessionFile() const {
 std::unique_ptr<TConvertSession> TCmdLineTransfer::MakeSession(TSessionObjectFactory& factory) const {
   auto* convertFactory = dynamic_cast<TConvertSessionObjectFactory*>(&factory);
   if (!convertFactory) throw EPelmoraError("TCmdLineTransfer.MakeSession: no session factory");
-  auto session =
-      convertFactory->NewSession(TConvertTypeOptions::CreateFromConvertType(isQuery_ ? "QueryToTable" : "TableSetToTableSet"));
+  auto session = convertFactory->NewSession(
+      TConvertTypeOptions::CreateFromConvertType(isQuery_ ? "QueryToTable" : "TableSetToTableSet"));
   if (isQuery_) {
     dynamic_cast<TQuerySourceOptions&>(*session->SourceSetOptions()->GetSourceOptions()).SetSql(query_);
-    auto& dest = dynamic_cast<TTableDestOptions&>(*dynamic_cast<TDestSetOptions&>(*session->DestSetOptions()).DestOptions());
+    auto& dest = dynamic_cast<TTableDestOptions&>(
+        *dynamic_cast<TDestSetOptions&>(*session->DestSetOptions()).DestOptions());
     dest.SetSchema(targetSchema_);
     dest.SetTable(targetTable_);
     dest.SetLoadType(mode_);
@@ -442,8 +454,10 @@ void TCmdLineTransfer::WriteSession(const std::string& fileName, TSessionObjectF
       option->SavePassword = savePassword;
       if (sqlite) sqlite->Database = database;
     };
-    if (savePassword_) option->SavePassword = true;
-    else option->Password.clear();
+    if (savePassword_)
+      option->SavePassword = true;
+    else
+      option->Password.clear();
     if (sqlite) {
       // The file runs from any folder.
       std::error_code ec;

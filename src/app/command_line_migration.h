@@ -20,7 +20,7 @@ class TConvertSession;
 class TSessionObjectFactory;
 
 class TCmdLineTransfer {
-public:
+ public:
   explicit TCmdLineTransfer(const TCmdLineParams& params);
 
   // Whether the parameters describe such a transfer (tables= or query= is given).
@@ -54,9 +54,10 @@ public:
   void WriteSession(const std::string& fileName, TSessionObjectFactory& factory, TDBLogonOption* sourceLogon,
                     TDBLogonOption* targetLogon) const;
 
-private:
+ private:
   std::unique_ptr<TConvertSession> MakeSession(TSessionObjectFactory& factory) const;
-  std::string QuerySourceFields(TDBObjectFactory& source, std::vector<std::pair<std::string, std::string>>& kinds) const;
+  std::string QuerySourceFields(TDBObjectFactory& source,
+                                std::vector<std::pair<std::string, std::string>>& kinds) const;
 
   TCmdLineParams params_;
   bool isQuery_ = false;

@@ -443,7 +443,8 @@ void TPostgresDBLogonOption::ReadFromConnection(const TUniConnection& connection
   Database = connection.Database();
   Port = std::to_string(connection.Port());
   UseUnicode = connection.SpecificOptions().Values("UseUnicode");
-  for (const TPostgresExtra& extra : kPostgresExtras) this->*extra.Field = connection.SpecificOptions().Values(extra.Key);
+  for (const TPostgresExtra& extra : kPostgresExtras)
+    this->*extra.Field = connection.SpecificOptions().Values(extra.Key);
 }
 
 void TPostgresDBLogonOption::PrepareConnection(TUniConnection& connection) const {
@@ -535,7 +536,8 @@ void TPostgresDBLogonOption::AfterConnect(TUniConnection& connection) const {
 void TPostgresDBLogonOption::CheckRegistryValues() const {
   int port = 0;
   const bool portLeftToConnectionString = Trim(Port).empty() && !Trim(ConnectionString).empty();
-  if (!portLeftToConnectionString && !ParseInt(Port, port)) throw EPelmoraError("'" + Port + "' is not a valid integer value");
+  if (!portLeftToConnectionString && !ParseInt(Port, port))
+    throw EPelmoraError("'" + Port + "' is not a valid integer value");
 }
 
 void TPostgresDBLogonOption::ReadRegistryValues(TRegistry& reg) {

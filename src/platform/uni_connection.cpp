@@ -302,9 +302,14 @@ int SecondsOption(const TSpecificOptions& options, const std::string& name, int 
   return ec == std::errc() && end == text.data() + text.size() && !text.empty() && value >= 0 ? value : def;
 }
 
+// libpq's message of a failed connect, each line once: with sslmode=prefer a refused logon is
+// tried again without TLS and the server's answer would stand there twice.
 std::string PgConnError(PGconn* conn) {
-  std::string m = conn ? PQerrorMessage(conn) : "out of memory";
-  return Trim(m);
+  if (!conn) return "out of memory";
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitString(Trim(PQerrorMessage(conn)), "\n"))
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+  return JoinStrings(lines, "\n");
 }
 
 }  // namespace

@@ -465,8 +465,8 @@ TEST_F(CliTest, InformationOptionsAnswerWithoutLoggingOn) {
     int exitCode;
     std::string out, err;
   } cases[] = {
-      {{"--help"}, 0, "Usage:", ""},
-      {{"session=x.uld", "-h"}, 0, "Usage:", ""},
+      {{"--help"}, 0, "Copy a whole SQLite file into PostgreSQL with one command:", ""},
+      {{"session=x.uld", "-h"}, 0, "Copy a whole SQLite file", ""},
       {{"--version"}, 0, "pelmora ", ""},
       {{"--sesion=x.uld"}, 2, "", "pelmora: unknown option: --sesion=x.uld"},
   };

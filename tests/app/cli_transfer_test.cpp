@@ -28,7 +28,7 @@ std::string SqliteScalar(const std::string& file, const std::string& sql) {
 }
 
 class CliTransferTest : public CliTest {
-protected:
+ protected:
   // The server as a URI verified against the test CA, the password apart.
   std::vector<std::string> UriLogon(const std::string& host) const {
     const PgTestConfig& pg = PgConfig();
@@ -38,22 +38,28 @@ protected:
             "postgres_password=" + pg.password};
   }
   std::string Tables() {
-    return PgScalar("select coalesce(string_agg(tablename, ',' order by tablename), '') from pg_tables where "
-                    "schemaname = '" + schema + "'");
+    return PgScalar(
+        "select coalesce(string_agg(tablename, ',' order by tablename), '') from pg_tables where "
+        "schemaname = '" +
+        schema + "'");
   }
   const std::string tlsHost = Env("PELMORA_TEST_PGSSLHOST");
 };
 
 TEST_F(CliTransferTest, WholeFileInOneCommandOverVerifiedTls) {
   const std::string saved = dir.File("shop");
-  TProgramResult r = RunPelmora(With(UriLogon(tlsHost), {"tables=*", "target_schema=" + schema, "mode=Replace",
-                                                         "save_session=" + saved, "logfile=" + dir.File("a.log")}),
-                                dir.Path());
+  TProgramResult r =
+      RunPelmora(With(UriLogon(tlsHost), {"tables=*", "target_schema=" + schema, "mode=Replace",
+                                          "save_session=" + saved, "logfile=" + dir.File("a.log")}),
+                 dir.Path());
   ASSERT_EQ(r.ExitCode, 0) << r.Err << ReadFileText(dir.File("a.log"));
   EXPECT_EQ(Tables(), "customers,orders");
-  EXPECT_EQ(PgScalar("select string_agg(id || ':' || name || ':' || coalesce(joined::text, 'NULL'), ' ' order by id) "
-                     "from " + schema + ".customers"),
-            "1:Ann:2021-03-04 2:Björn \"B\":NULL 3::2022-12-31");
+  EXPECT_EQ(
+      PgScalar(
+          "select string_agg(id || ':' || name || ':' || coalesce(joined::text, 'NULL'), ' ' order by id) "
+          "from " +
+          schema + ".customers"),
+      "1:Ann:2021-03-04 2:Björn \"B\":NULL 3::2022-12-31");
   EXPECT_EQ(Count("orders"), "2");
   EXPECT_EQ(PgScalar("select count(*) from pg_constraint where contype = 'p' and connamespace = '" + schema +
                      "'::regnamespace"),
@@ -64,7 +70,8 @@ TEST_F(CliTransferTest, WholeFileInOneCommandOverVerifiedTls) {
   const std::string text = ReadFileText(file);
   EXPECT_EQ(text.find(PgConfig().password), std::string::npos);
   TIniFile ini(file);
-  EXPECT_NE(ini.ReadString("TargetDB", "ConnectionString", "").find("sslmode=verify-full"), std::string::npos);
+  EXPECT_NE(ini.ReadString("TargetDB", "ConnectionString", "").find("sslmode=verify-full"),
+            std::string::npos);
   EXPECT_EQ(ini.ReadString("TargetDB", "Password", "x"), "");
   PgExec("delete from " + schema + ".orders");
   r = RunPelmora({"session=" + file}, dir.Path(), false, PELMORA_EXE, {"PGPASSWORD=" + PgConfig().password});
@@ -80,20 +87,25 @@ TEST_F(CliTransferTest, WholeFileInOneCommandOverVerifiedTls) {
 }
 
 TEST_F(CliTransferTest, QueryIntoATableCreatedWhereMissing) {
-  const std::vector<std::string> query = {"query=select id, upper(name) as name, joined from customers where id < 3;",
-                                          "target_table=Recent", "target_schema=" + schema};
+  const std::vector<std::string> query = {
+      "query=select id, upper(name) as name, joined from customers where id < 3;", "target_table=Recent",
+      "target_schema=" + schema};
   TProgramResult r = RunPelmora(With(LogonParams(), query), dir.Path());
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   const std::string table = Tables();
   ASSERT_EQ(table, "recent");
-  EXPECT_EQ(PgScalar("select string_agg(id || ':' || name || ':' || coalesce(joined::text, 'NULL'), ' ' order by id) "
-                     "from " + schema + ".recent"),
-            "1:ANN:2021-03-04 2:BJöRN \"B\":NULL");  // SQLite's upper() is ASCII only
+  EXPECT_EQ(
+      PgScalar(
+          "select string_agg(id || ':' || name || ':' || coalesce(joined::text, 'NULL'), ' ' order by id) "
+          "from " +
+          schema + ".recent"),
+      "1:ANN:2021-03-04 2:BJöRN \"B\":NULL");  // SQLite's upper() is ASCII only
   // Again into the table that is there now: its columns are matched by name.
   r = RunPelmora(With(LogonParams(), With(query, {"mode=Replace"})), dir.Path());
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(Count("recent"), "2");
-  r = RunPelmora(With(LogonParams(), With(query, {"mode=Append", "save_session=" + dir.File("q.ulq")})), dir.Path());
+  r = RunPelmora(With(LogonParams(), With(query, {"mode=Append", "save_session=" + dir.File("q.ulq")})),
+                 dir.Path());
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(Count("recent"), "4");
   EXPECT_EQ(TIniFile(dir.File("q.ulq")).ReadString("Load", "ConvertType", ""), "QueryToTable");
@@ -141,12 +153,14 @@ TEST_F(CliTransferTest, NonsenseEndsBeforeWriting) {
 TEST_F(CliTransferTest, DryRunShowsStatementsAndCountsAndWritesNothing) {
   SqliteExec(sqlite, "create index ix_orders_customer on orders (customer_id)");
   PgExec("create table " + schema + ".orders (id integer primary key)");
-  TProgramResult r = RunPelmora(With(LogonParams(), {"tables=*", "target_schema=" + schema, "dry_run=1"}), dir.Path());
+  TProgramResult r =
+      RunPelmora(With(LogonParams(), {"tables=*", "target_schema=" + schema, "dry_run=1"}), dir.Path());
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_NE(r.Out.find("-- customers: 3 rows into " + schema + ".customers (created; rows: Append)"),
             std::string::npos)
       << r.Out;
-  EXPECT_NE(r.Out.find("-- orders: 2 rows into " + schema + ".orders (exists; rows: Append)"), std::string::npos)
+  EXPECT_NE(r.Out.find("-- orders: 2 rows into " + schema + ".orders (exists; rows: Append)"),
+            std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find("create table \"" + schema + "\".\"customers\""), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find("ix_orders_customer"), std::string::npos) << r.Out;  // orders is there already
@@ -157,19 +171,22 @@ TEST_F(CliTransferTest, DryRunShowsStatementsAndCountsAndWritesNothing) {
                                       "target_schema=" + schema, "dry_run=1"}),
                  dir.Path());
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
-  EXPECT_NE(r.Out.find("-- query: 3 rows into " + schema + ".names (created; rows: Append)"), std::string::npos)
+  EXPECT_NE(r.Out.find("-- query: 3 rows into " + schema + ".names (created; rows: Append)"),
+            std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find("create table \"" + schema + "\".\"names\""), std::string::npos) << r.Out;
   EXPECT_EQ(Tables(), "orders");
 
   // A session file tried out: its table map's target names, nothing created.
-  const std::string session = WriteTablesSession("s.ula", "customers,orders",
-                                                 "-1;customers;clients|-1;orders;orders", "Replace");
+  const std::string session =
+      WriteTablesSession("s.ula", "customers,orders", "-1;customers;clients|-1;orders;orders", "Replace");
   r = RunPelmora(With(LogonParams(), {"session=" + session, "dry_run=1"}), dir.Path());
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
-  EXPECT_NE(r.Out.find("-- customers: 3 rows into " + schema + ".clients (created; rows: Replace)"), std::string::npos)
+  EXPECT_NE(r.Out.find("-- customers: 3 rows into " + schema + ".clients (created; rows: Replace)"),
+            std::string::npos)
       << r.Out;
-  EXPECT_NE(r.Out.find("-- orders: 2 rows into " + schema + ".orders (exists; rows: Replace)"), std::string::npos)
+  EXPECT_NE(r.Out.find("-- orders: 2 rows into " + schema + ".orders (exists; rows: Replace)"),
+            std::string::npos)
       << r.Out;
   EXPECT_EQ(Tables(), "orders");
 

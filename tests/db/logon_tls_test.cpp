@@ -28,17 +28,19 @@ std::string Env(const char* name) {
 
 // Sets an environment variable for the scope of the object.
 class ScopedEnv {
-public:
+ public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
-private:
+ private:
   const char* name_;
   std::optional<std::string> old_;
 };
@@ -51,7 +53,7 @@ std::string Scalar(TUniConnection& connection, const std::string& sql) {
 }
 
 class LogonTls : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { RegisterPostgresDBClasses(); }
 
   const test::PgTestConfig& pg = test::PgConfig();
@@ -90,7 +92,8 @@ TEST_F(LogonTls, SslModesOnTheCommandLine) {
       {pg.host, {}, "true"},  // libpq's default (prefer) stays
       {pg.host, {"postgres_sslmode=disable"}, "false"},
       // The certificate is for "localhost", not for the address.
-      {pg.host, {"postgres_sslmode=verify-full", "postgres_sslrootcert=" + ca},
+      {pg.host,
+       {"postgres_sslmode=verify-full", "postgres_sslrootcert=" + ca},
        "does not match host name \"" + pg.host + "\""},
       // No CA given and none in ~/.postgresql: nothing to check the server against.
       {host, {"postgres_sslmode=verify-full"}, "root certificate file"},
@@ -112,10 +115,21 @@ TEST_F(LogonTls, SslModesOnTheCommandLine) {
   }
 }
 
+// With sslmode=prefer libpq tries a refused logon again without TLS: the reason is said once.
+TEST_F(LogonTls, RefusedPasswordIsSaidOnce) {
+  TDBLogon logon("Postgres");
+  const std::string error = Error(logon, {"postgres_server=" + pg.host, "postgres_port=" + pg.port,
+                                          "postgres_username=" + pg.user, "postgres_password=wrong",
+                                          "postgres_database=" + pg.database});
+  const std::string reason = "password authentication failed";
+  ASSERT_NE(error.find(reason), std::string::npos) << error;
+  EXPECT_EQ(error.find(reason, error.find(reason) + 1), std::string::npos) << error;
+}
+
 TEST_F(LogonTls, ClientCertificateLogsOnItsRole) {
   const std::string user = Env("PELMORA_TEST_PGCERTUSER");
-  const std::vector<std::string> base{"postgres_server=" + host, "postgres_port=" + pg.port,
-                                      "postgres_username=" + user, "postgres_database=" + pg.database,
+  const std::vector<std::string> base{"postgres_server=" + host,      "postgres_port=" + pg.port,
+                                      "postgres_username=" + user,    "postgres_database=" + pg.database,
                                       "postgres_sslmode=verify-full", "postgres_sslrootcert=" + ca};
   TDBLogon logon("Postgres");
   std::vector<std::string> withCert = base;
@@ -153,8 +167,9 @@ TEST_F(LogonTls, UriFieldsAndEnvironment) {
   ASSERT_TRUE(logon.LogonByCmdLine({"postgres_uri=" + uri, "postgres_database=postgres"}));
   EXPECT_EQ(Scalar(c, "select current_database()"), "postgres");
   logon.Logoff();
-  EXPECT_NE(Error(logon, {"postgres_uri=" + uri, "postgres_server=" + pg.host}).find("does not match host name"),
-            std::string::npos);
+  EXPECT_NE(
+      Error(logon, {"postgres_uri=" + uri, "postgres_server=" + pg.host}).find("does not match host name"),
+      std::string::npos);
 
   // Nothing but the environment: host, port, user, password, database and TLS mode all from it.
   {
@@ -170,7 +185,8 @@ TEST_F(LogonTls, UriFieldsAndEnvironment) {
     EXPECT_EQ(Scalar(c, "select current_database()"), "postgres");
     EXPECT_EQ(Tls(logon), "false");
     logon.Logoff();
-    const std::string bad = Error(logon, {"postgres_uri=postgresql://" + host + ":" + pg.port + "/x?nonsense=1"});
+    const std::string bad =
+        Error(logon, {"postgres_uri=postgresql://" + host + ":" + pg.port + "/x?nonsense=1"});
     EXPECT_NE(bad.find("Invalid connection string: "), std::string::npos) << bad;
   }
 }
