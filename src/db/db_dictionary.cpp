@@ -45,6 +45,13 @@ const char* const kForeignKeysSql =
     "join pg_attribute a on a.attrelid = c.conrelid and a.attnum = k.attnum "
     "join pg_attribute ra on ra.attrelid = c.confrelid and ra.attnum = k.refattnum "
     "where c.contype = 'f' and n.nspname = :schema and t.relname = :table order by c.conname, k.pos";
+const char* const kKeysTouchingSql =
+    "select n.nspname, t.relname, c.conname, pg_get_constraintdef(c.oid) as definition, "
+    "rn.nspname as ref_schema, rt.relname as ref_table, c.confdeltype "
+    "from pg_constraint c join pg_class t on t.oid = c.conrelid join pg_namespace n on n.oid = t.relnamespace "
+    "join pg_class rt on rt.oid = c.confrelid join pg_namespace rn on rn.oid = rt.relnamespace "
+    "where c.contype = 'f' and (n.nspname = :schema or rn.nspname = :schema) "
+    "order by n.nspname, t.relname, c.conname";
 }  // namespace postgres_catalog
 
 namespace {
@@ -447,6 +454,9 @@ void TDBDictionary::GetIndexes(const std::string& schema, const std::string& tab
 void TDBDictionary::GetConstraints(const std::string&, const std::string&, TTableInfo&) {}
 
 std::vector<TForeignKeyInfo> TDBDictionary::GetForeignKeys(const std::string&, const std::string&) { return {}; }
+std::vector<TStoredForeignKey> TDBDictionary::GetForeignKeysTouching(const std::string&) { return {}; }
+std::vector<TSchemaObjectInfo> TDBDictionary::GetViewDefinitions(const std::string&) { return {}; }
+std::vector<TSchemaObjectInfo> TDBDictionary::GetTriggers(const std::string&) { return {}; }
 
 std::vector<std::string> TDBDictionary::GetUniqueIndexFields(const std::string& schema,
                                                              const std::string& table) {
@@ -547,6 +557,35 @@ std::vector<std::string> TSqliteDBDictionary::KeyColumnsInOrder(const std::strin
   std::vector<std::string> names;
   for (auto& k : keyed) names.push_back(std::move(k.second));
   return names;
+}
+
+namespace {
+
+// name, tbl_name and sql of the schema's objects of one type, in the order they were made.
+std::vector<TSchemaObjectInfo> SqliteSchemaObjects(TUniConnection& connection, const std::string& schema,
+                                                   const std::string& type) {
+  const std::string master = Trim(schema).empty() || SameText(Trim(schema), "main")
+                                 ? std::string("sqlite_master")
+                                 : "\"" + ReplaceAll(schema, "\"", "\"\"") + "\".sqlite_master";
+  TUniQuery q(&connection);
+  q.SetSQL("SELECT name, tbl_name, sql FROM " + master + " WHERE type=" + SqliteLiteral(type) +
+           " AND sql IS NOT NULL ORDER BY rowid");
+  q.Open();
+  std::vector<TSchemaObjectInfo> objects;
+  for (; !q.Eof(); q.Next())
+    objects.push_back({q.FieldByName("name").AsString(), q.FieldByName("tbl_name").AsString(),
+                       q.FieldByName("sql").AsString()});
+  return objects;
+}
+
+}  // namespace
+
+std::vector<TSchemaObjectInfo> TSqliteDBDictionary::GetViewDefinitions(const std::string& schema) {
+  return SqliteSchemaObjects(Connection(), schema, "view");
+}
+
+std::vector<TSchemaObjectInfo> TSqliteDBDictionary::GetTriggers(const std::string& schema) {
+  return SqliteSchemaObjects(Connection(), schema, "trigger");
 }
 
 std::vector<TForeignKeyInfo> TSqliteDBDictionary::GetForeignKeys(const std::string& schema,
@@ -692,6 +731,24 @@ std::vector<TForeignKeyInfo> TPostgresDBDictionary::GetForeignKeys(const std::st
     }
     keys.back().Columns.push_back(q.FieldByName("column_name").AsString());
     keys.back().RefColumns.push_back(q.FieldByName("ref_column").AsString());
+  }
+  return keys;
+}
+
+std::vector<TStoredForeignKey> TPostgresDBDictionary::GetForeignKeysTouching(const std::string& schema) {
+  TUniQuery q(&Connection());
+  OpenWithNames(q, postgres_catalog::kKeysTouchingSql, schema, "");
+  std::vector<TStoredForeignKey> keys;
+  for (; !q.Eof(); q.Next()) {
+    TStoredForeignKey key;
+    key.Schema = q.FieldByName("nspname").AsString();
+    key.Table = q.FieldByName("relname").AsString();
+    key.Name = q.FieldByName("conname").AsString();
+    key.Definition = q.FieldByName("definition").AsString();
+    key.RefSchema = q.FieldByName("ref_schema").AsString();
+    key.RefTable = q.FieldByName("ref_table").AsString();
+    key.OnDelete = PostgresAction(q.FieldByName("confdeltype").AsString());
+    keys.push_back(std::move(key));
   }
   return keys;
 }

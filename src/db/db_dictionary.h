@@ -18,6 +18,22 @@ namespace pelmora {
 class TUniConnection;
 class TDBHelper;
 
+// A foreign key as the catalogue keeps it: enough to drop it and make it again as it was.
+struct TStoredForeignKey {
+  std::string Schema, Table;  // the table that holds the key
+  std::string Name;
+  std::string Definition;  // "FOREIGN KEY (...) REFERENCES ..." as the server writes it
+  std::string RefSchema, RefTable;
+  std::string OnDelete;  // "NO ACTION", "RESTRICT", "CASCADE", "SET NULL" or "SET DEFAULT"
+};
+
+// A schema object besides tables: a view with its statement, or a trigger with its table.
+struct TSchemaObjectInfo {
+  std::string Name;
+  std::string Table;  // a trigger's table
+  std::string Sql;    // the statement that made it
+};
+
 class TDBDictionary : public TObject {
 public:
   TDBDictionary();
@@ -46,6 +62,12 @@ public:
   virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
   // The table's foreign keys, in declaration order where the catalogue knows it; none by default.
   virtual std::vector<TForeignKeyInfo> GetForeignKeys(const std::string& schema, const std::string& table);
+  // Every foreign key that a table of the schema holds or that references a table of it; none
+  // by default.
+  virtual std::vector<TStoredForeignKey> GetForeignKeysTouching(const std::string& schema);
+  // The schema's views in the order they were made, and its triggers; none by default.
+  virtual std::vector<TSchemaObjectInfo> GetViewDefinitions(const std::string& schema);
+  virtual std::vector<TSchemaObjectInfo> GetTriggers(const std::string& schema);
 
   std::string GetProviderName() const;
   bool IsServerDatabase() const;  // false for "access", "sqlite" and "dbf"
@@ -97,6 +119,9 @@ public:
   // From PRAGMA foreign_key_list; a key without referenced columns points at the referenced
   // table's primary key. Deferral is only in the table's CREATE statement and is read from there.
   std::vector<TForeignKeyInfo> GetForeignKeys(const std::string& schema, const std::string& table) override;
+  // From sqlite_master.
+  std::vector<TSchemaObjectInfo> GetViewDefinitions(const std::string& schema) override;
+  std::vector<TSchemaObjectInfo> GetTriggers(const std::string& schema) override;
 
 private:
   std::vector<std::string> KeyColumnsInOrder(const std::string& table);
@@ -111,6 +136,7 @@ public:
   TNameValueList GetFieldDBTypes(const std::string& schema, const std::string& table) override;
   std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
   std::vector<TForeignKeyInfo> GetForeignKeys(const std::string& schema, const std::string& table) override;
+  std::vector<TStoredForeignKey> GetForeignKeysTouching(const std::string& schema) override;
   std::vector<std::string> GetDatabases();
 };
 
@@ -123,6 +149,7 @@ extern const char* const kSchemasSql;
 extern const char* const kDefaultSchemaSql;
 extern const char* const kDatabasesSql;
 extern const char* const kForeignKeysSql;
+extern const char* const kKeysTouchingSql;
 }  // namespace postgres_catalog
 
 }  // namespace pelmora

@@ -19,7 +19,7 @@ bool IsNumericFieldKind(TFieldType k) {
   }
 }
 
-bool IsNullText(std::string_view value) { return value == "null" || value == "(null)"; }
+bool IsNullText(std::string_view value) { return value == "null"; }
 
 bool IsEmptyNumberText(std::string_view value) {
   return value.empty() || value == "-" || value == "--" || SameText(value, "N/A");

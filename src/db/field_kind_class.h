@@ -15,7 +15,9 @@ bool IsDateTimeFieldKind(TFieldType kind);     // ftDate, ftTime, ftDateTime, ft
 // (not ftFMTBcd, ftLongWord, ftByte, ftExtended, ftSingle).
 bool IsNumericFieldKind(TFieldType kind);
 
-// Exactly "null" or "(null)".
+// Exactly "null": the marker a value is written as NULL with, by the database writer and the SQL
+// script alike. "(null)" is how some tools show a NULL; a source that holds that text holds a text
+// (the readers deliver NULL as NULL), so it is written as the text it is.
 bool IsNullText(std::string_view value);
 // Empty, "-", "--" or "N/A" in any case.
 bool IsEmptyNumberText(std::string_view value);

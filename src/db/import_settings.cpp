@@ -21,6 +21,7 @@ int serverTimeout = TUniConnection::DefaultServerTimeoutSeconds;
 int statementTimeout = 0;
 bool createForeignKeys = true;
 bool notNullColumns = true;
+bool createViews = true;
 
 // A switch that is on unless set to 0, false, no or off.
 bool SwitchOn(TIniFile& ini, const char* key) {
@@ -35,6 +36,7 @@ void LoadLocked() {
   statementTimeout = 0;
   createForeignKeys = true;
   notNullColumns = true;
+  createViews = true;
   std::string file = TDBImportSettings::ConfigFileName();
   std::error_code ec;
   if (std::filesystem::exists(file, ec)) {
@@ -43,6 +45,7 @@ void LoadLocked() {
     identityColumns = SwitchOn(ini, "IdentityColumns");
     createForeignKeys = SwitchOn(ini, "CreateForeignKeys");
     notNullColumns = SwitchOn(ini, "NotNullColumns");
+    createViews = SwitchOn(ini, "CreateViews");
     serverTimeout = std::max(1, ini.ReadInteger("PostgreSQL", "ServerTimeout", serverTimeout));
     statementTimeout = std::max(0, ini.ReadInteger("PostgreSQL", "StatementTimeout", 0));
   }
@@ -74,5 +77,6 @@ bool TDBImportSettings::IdentityColumns() { return Loaded(identityColumns); }
 bool TDBImportSettings::CreateForeignKeys() { return Loaded(createForeignKeys); }
 
 bool TDBImportSettings::NotNullColumns() { return Loaded(notNullColumns); }
+bool TDBImportSettings::CreateViews() { return Loaded(createViews); }
 
 }  // namespace pelmora

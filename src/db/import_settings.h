@@ -25,6 +25,9 @@ public:
   // Key "NotNullColumns": whether a table created from a source table keeps the NOT NULL of its
   // columns that are no key columns (key columns are always NOT NULL); on unless set to 0/False.
   static bool NotNullColumns();
+  // Key "CreateViews": whether a tables-to-tables run makes the source's views in the target
+  // schema after its tables; on unless set to 0/False.
+  static bool CreateViews();
   // Reads the file again (start-up calls it once; tests after changing the file).
   static void Load();
   // AppDataDir("Pelmora") + "config.ini".

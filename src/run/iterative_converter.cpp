@@ -197,7 +197,10 @@ void TGridDataConverter::RecordRowFailure(const std::string& text, const std::st
 void TGridDataConverter::RecordFailure(const std::string& message) {
   // With a batching writer the reader is ahead: the row after the last settled one is where a
   // row-by-row run would stand.
-  const int index = deferring_ ? settledRow_ + 1 : (reader_ ? reader_->GetRowIndex() : 0);
+  int index = deferring_ ? settledRow_ + 1 : (reader_ ? reader_->GetRowIndex() : 0);
+  // After the last row the reader stands one past the end: a failure there (the rejected-rows
+  // file, the writer's end) names the last row, not a row the table does not have.
+  if (status_->TotalRows > 0 && index > status_->TotalRows) index = status_->TotalRows;
   status_->LastError = "On record index " + std::to_string(index) + ", " + message;
   status_->DoError();
   Log()->Error(message);

@@ -252,7 +252,7 @@ void TConvertSessionExecutor::RunItems() {
     ReportItem(title, result, rows, target, detail, message);
   }
 
-  const bool stoppedRun = stopped_;
+  const bool stoppedRun = stopped_ || StopRequestedBySignal();
   stopped_ = false;
   try {
     converter_->FinishOpenWriter();
@@ -261,11 +261,9 @@ void TConvertSessionExecutor::RunItems() {
     Output(e.what());
     Log()->Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
   }
-  // Relations between the tables join them once all rows are in; a stopped run leaves them out,
-  // as its tables may hold only part of their rows.
-  if (!stoppedRun) {
-    for (const TRelationFailure& failure : session_->FinishRun()) RelationFailed(failure);
-  }
+  // Relations between the tables join them once all rows are in; a stopped run leaves new ones
+  // out, as its tables may hold only part of their rows, but makes again those it set aside.
+  for (const TRelationFailure& failure : session_->FinishRun(stoppedRun)) RelationFailed(failure);
   Output("Total Convert Records: " + std::to_string(totalRows_));
   Output("End Convert");
   if (itemCount_ > 1) {

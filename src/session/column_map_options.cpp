@@ -11,9 +11,11 @@
 #include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/strings.h"
+#include "platform/uni_connection.h"
 #include "schema/create_dest_table_command.h"
 #include "schema/table_create_helper.h"
 #include "schema/table_creator.h"
+#include "schema/view_sql.h"
 #include "session/dest_options.h"
 #include "session/item_map_options.h"
 #include "session/source_set_options.h"
@@ -135,11 +137,7 @@ TCreateDestTableCommand& TTableItemMapDestColumnOptions::CreateCommand() {
   return *createCommand_;
 }
 
-std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& destItem) {
-  IsNewTable = false;
-  indexesPending_ = false;
-  createdKeys_.clear();
-  keyReadError_.clear();
+std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& destItem, bool& exists) {
   auto* destSet = dynamic_cast<TNItemDestSetOptions*>(destSet_);
   TDestSetContainOptions* contain = destSet ? destSet->ContainOptions() : nullptr;
   if (!contain) throw EPelmoraError("TTableItemMapDestColumnOptions.PrepareDestItem: no destination schema options");
@@ -147,7 +145,6 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& d
   // created under it too; otherwise "a/b" would be created and "a_b" written.
   std::string name = contain->ToItemName(destItem);
   auto* dest = dynamic_cast<TTableDestOptions*>(destSet->DestOptions());
-  contain->Refresh();
   // The target keeps a name only up to its identifier limit: a longer one is looked up and
   // created in its fitted form, so that the next run finds the table this one made. A table the
   // server made earlier from the whole name (by cutting it) is still found under its cut name.
@@ -159,14 +156,30 @@ std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& d
       name = contain->IsNewItem(fitted) && !contain->IsNewItem(cut) ? cut : fitted;
     }
   }
-  if (!contain->IsNewItem(name)) {
+  exists = !contain->IsNewItem(name);
+  if (exists) {
     // An existing table is used under the catalogue's own spelling of its name.
     if (auto* schema = dynamic_cast<TSchemaContainOptions*>(contain)) {
       for (const std::string& table : schema->Tables())
         if (SameText(table, name)) return table;
     }
-    return name;
   }
+  return name;
+}
+
+std::string TTableItemMapDestColumnOptions::PrepareDestItem(const std::string& destItem) {
+  IsNewTable = false;
+  indexesPending_ = false;
+  createdKeys_.clear();
+  keyReadError_.clear();
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(destSet_);
+  TDestSetContainOptions* contain = destSet ? destSet->ContainOptions() : nullptr;
+  if (!contain) throw EPelmoraError("TTableItemMapDestColumnOptions.PrepareDestItem: no destination schema options");
+  auto* dest = dynamic_cast<TTableDestOptions*>(destSet->DestOptions());
+  contain->Refresh();
+  bool exists = false;
+  std::string name = ResolveDestName(destItem, exists);
+  if (exists) return name;
 
   IsNewTable = true;
   auto* source = dynamic_cast<TTableSourceOptions*>(sourceSet_ ? sourceSet_->GetSourceOptions() : nullptr);
@@ -261,10 +274,115 @@ void TTableItemMapDestColumnOptions::RecordRunTable(const std::string& sourceIte
   runTables_.push_back(std::move(run));
 }
 
-void TTableItemMapDestColumnOptions::StartRun() {
+void TTableItemMapDestColumnOptions::StartRun(const std::vector<std::pair<std::string, std::string>>& items) {
   runTables_.clear();
   createdKeys_.clear();
   keyReadError_.clear();
+  setAside_.clear();
+  try {
+    SetKeysAside(items);
+  } catch (const std::exception& e) {
+    // The keys stay: a Replace they refuse fails its table with the server's message.
+    TLog::GetLogger()->Error(std::string("The foreign keys between the tables of the run could not be set aside: ") +
+                             e.what());
+  }
+}
+
+namespace {
+
+// For the log file of a command-line run as well as the program's own log.
+void Note(const std::string& text) {
+  TLog::GetLogger()->Info(text);
+  TLog::GetLogger("cmdline")->Info(text);
+}
+
+std::string AddKeySql(const TDBHelper& helper, const TStoredForeignKey& key) {
+  return "alter table " + helper.QualifiedName(key.Schema, key.Table) + " add constraint " +
+         helper.QuoteName(key.Name) + " " + key.Definition;
+}
+
+// The database's own message of a failed statement, without the statement.
+std::string ServerMessage(const std::exception& e) {
+  if (auto* db = dynamic_cast<const EDatabaseError*>(&e)) return Trim(db->DBMessage());
+  return Trim(e.what());
+}
+
+}  // namespace
+
+void TTableItemMapDestColumnOptions::SetKeysAside(const std::vector<std::pair<std::string, std::string>>& items) {
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(destSet_);
+  auto* schemaOptions = dynamic_cast<TSchemaContainOptions*>(destSet ? destSet->ContainOptions() : nullptr);
+  auto* dest = dynamic_cast<TTableDestOptions*>(destSet ? destSet->DestOptions() : nullptr);
+  TDBObjectFactory* target = dest ? dest->GetTargetFactory() : nullptr;
+  if (!schemaOptions || !dest || !target || !target->GetConnection() || !target->GetConnection()->Connected()) return;
+  // Struct Only writes no rows, and a script file leaves the database as it is.
+  if (SameText(Trim(schemaOptions->BatchOptions()->LoadType), "Struct Only") || !Trim(dest->GetSaveToSqlFile()).empty())
+    return;
+  const std::string destSchema = schemaOptions->DestSchemaOptions()->DestSchema;
+  schemaOptions->Refresh();
+  TNameValueList sourceOf;  // existing target table = its source table
+  for (const auto& [sourceTable, destItem] : items) {
+    bool exists = false;
+    const std::string name = ResolveDestName(destItem, exists);
+    if (exists) sourceOf.SetValue(name, sourceTable);
+  }
+  if (sourceOf.Items().empty()) return;
+  auto isRunTable = [&](const std::string& schema, const std::string& table) {
+    if (schema != destSchema) return false;
+    for (const auto& [name, source] : sourceOf.Items())
+      if (name == table) return true;
+    return false;
+  };
+  TDBDictionary* dictionary = target->GetDictionary();
+  const TDBHelper& helper = dictionary->GetHelper();
+  TUniConnection* connection = target->GetConnection();
+  for (const TStoredForeignKey& key : dictionary->GetForeignKeysTouching(destSchema)) {
+    if (!isRunTable(key.Schema, key.Table) || !isRunTable(key.RefSchema, key.RefTable)) continue;
+    const std::string drop =
+        "alter table " + helper.QualifiedName(key.Schema, key.Table) + " drop constraint " + helper.QuoteName(key.Name);
+    try {
+      connection->ExecSQL(drop);
+    } catch (const std::exception& e) {
+      TLog::GetLogger("cmdline")->Info("Foreign key \"" + key.Name + "\" of table \"" + key.Table +
+                                       "\" stays during the run: " + ServerMessage(e));
+      continue;
+    }
+    // The statement that makes it again, in the log in case the run never ends.
+    Note("Foreign key \"" + key.Name + "\" of table \"" + key.Table +
+         "\" set aside for the run, made again at its end: " + AddKeySql(helper, key));
+    std::string source;
+    for (const auto& [name, from] : sourceOf.Items())
+      if (name == key.Table) source = from;
+    setAside_.push_back({source, key});
+  }
+}
+
+std::vector<TRelationFailure> TTableItemMapDestColumnOptions::RestoreKeys() {
+  std::vector<TSetAsideKey> keys;
+  keys.swap(setAside_);
+  std::vector<TRelationFailure> failures;
+  if (keys.empty()) return failures;
+  TDBObjectFactory* target = commandTarget_;
+  if (!target) {
+    auto* destSet = dynamic_cast<TDestSetOptions*>(destSet_);
+    auto* dest = dynamic_cast<TTableDestOptions*>(destSet ? destSet->DestOptions() : nullptr);
+    target = dest ? dest->GetTargetFactory() : nullptr;
+  }
+  for (const TSetAsideKey& kept : keys) {
+    const TStoredForeignKey& key = kept.Key;
+    try {
+      if (!target || !target->GetConnection()) throw EPelmoraError("no connection to the target database");
+      const std::string sql = AddKeySql(target->GetDictionary()->GetHelper(), key);
+      target->GetConnection()->ExecSQL(sql);
+      Note("Foreign key \"" + key.Name + "\" of table \"" + key.Table + "\" made again.");
+    } catch (const std::exception& e) {
+      const std::string message = "Foreign key \"" + key.Name + "\" of table \"" + key.Table + "\" to table \"" +
+                                  key.RefTable + "\" could not be made again: " + Trim(e.what());
+      TLog::GetLogger()->Error(message);
+      failures.push_back({kept.SourceTable, message});
+    }
+  }
+  return failures;
 }
 
 namespace {
@@ -286,10 +404,20 @@ bool TargetColumns(const TNameValueList& fields, const std::vector<std::string>&
 
 }  // namespace
 
-std::vector<TRelationFailure> TTableItemMapDestColumnOptions::FinishRun() {
+std::vector<TRelationFailure> TTableItemMapDestColumnOptions::FinishRun(bool stopped) {
+  std::vector<TRelationFailure> failures = RestoreKeys();
+  if (stopped) {
+    runTables_.clear();
+    return failures;
+  }
+  try {
+    NameTriggersLeftOut();
+    if (TDBImportSettings::CreateViews()) CreateViews();
+  } catch (const std::exception& e) {
+    TLog::GetLogger("cmdline")->Info(std::string("The views and triggers of the source could not be read: ") + e.what());
+  }
   std::vector<TRunTable> tables;
   tables.swap(runTables_);
-  std::vector<TRelationFailure> failures;
   if (!TDBImportSettings::CreateForeignKeys() || !createCommand_ || !commandTarget_) return failures;
   auto find = [&](const std::string& sourceTable) -> const TRunTable* {
     for (const TRunTable& t : tables)
@@ -341,6 +469,73 @@ std::vector<TRelationFailure> TTableItemMapDestColumnOptions::FinishRun() {
     }
   }
   return failures;
+}
+
+void TTableItemMapDestColumnOptions::NameTriggersLeftOut() {
+  auto* source = dynamic_cast<TTableSourceOptions*>(sourceSet_ ? sourceSet_->GetSourceOptions() : nullptr);
+  if (!source || !source->GetObjectFactory() || runTables_.empty()) return;
+  for (const TSchemaObjectInfo& trigger : source->GetObjectFactory()->GetDictionary()->GetTriggers(source->GetSchema())) {
+    const bool ofRun = std::any_of(runTables_.begin(), runTables_.end(),
+                                   [&](const TRunTable& t) { return SameText(t.SourceTable, trigger.Table); });
+    if (ofRun)
+      Note("Trigger \"" + trigger.Name + "\" of table \"" + trigger.Table +
+           "\" is not copied: triggers are written in each database's own language.");
+  }
+}
+
+void TTableItemMapDestColumnOptions::CreateViews() {
+  auto* source = dynamic_cast<TTableSourceOptions*>(sourceSet_ ? sourceSet_->GetSourceOptions() : nullptr);
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(destSet_);
+  auto* schemaOptions = dynamic_cast<TSchemaContainOptions*>(destSet ? destSet->ContainOptions() : nullptr);
+  auto* dest = dynamic_cast<TTableDestOptions*>(destSet ? destSet->DestOptions() : nullptr);
+  TDBObjectFactory* target = dest ? dest->GetTargetFactory() : nullptr;
+  if (!source || !source->GetObjectFactory() || !schemaOptions || !target || !target->GetConnection()) return;
+  // Views are made where the run made or filled its tables; a run that wrote none makes none.
+  if (runTables_.empty() || !Trim(dest->GetSaveToSqlFile()).empty()) return;
+  std::vector<TSchemaObjectInfo> views =
+      source->GetObjectFactory()->GetDictionary()->GetViewDefinitions(source->GetSchema());
+  if (views.empty()) return;
+  const std::string destSchema = schemaOptions->DestSchemaOptions()->DestSchema;
+  TDBDictionary* dictionary = target->GetDictionary();
+  std::vector<std::string> taken = dictionary->GetViews(destSchema);
+  for (const std::string& table : dictionary->GetTables(destSchema)) taken.push_back(table);
+  std::erase_if(views, [&](const TSchemaObjectInfo& view) {
+    if (std::find(taken.begin(), taken.end(), view.Name) == taken.end()) return false;
+    Note("View \"" + view.Name + "\" exists already and is kept as it is.");
+    return true;
+  });
+  TUniConnection* connection = target->GetConnection();
+  const TDBHelper& helper = dictionary->GetHelper();
+  // A view may read another one made after it: each round makes what it can until none is left
+  // or a round makes nothing.
+  std::vector<std::string> errors(views.size());
+  for (bool madeOne = true; madeOne && !views.empty();) {
+    madeOne = false;
+    for (size_t i = 0; i < views.size();) {
+      const std::string sql = PostgresViewSql(helper, destSchema, views[i].Name, views[i].Sql);
+      try {
+        if (sql.empty()) throw EPelmoraError("its statement has no AS");
+        // The view's own names are read in the target schema, wherever the connection looks.
+        connection->StartTransaction();
+        connection->ExecSQL("set local search_path to " + helper.QuoteName(destSchema) + ", public");
+        connection->ExecSQL(sql);
+        connection->Commit();
+        Note("View \"" + views[i].Name + "\" created: " + sql);
+        views.erase(views.begin() + static_cast<std::ptrdiff_t>(i));
+        errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i));
+        madeOne = true;
+      } catch (const std::exception& e) {
+        try {
+          if (connection->InTransaction()) connection->Rollback();
+        } catch (const std::exception&) {
+        }
+        errors[i] = ServerMessage(e);
+        ++i;
+      }
+    }
+  }
+  for (size_t i = 0; i < views.size(); ++i)
+    Note("View \"" + views[i].Name + "\" left out: PostgreSQL refused it: " + errors[i]);
 }
 
 void TTableItemMapDestColumnOptions::FinishItem() {

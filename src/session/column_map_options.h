@@ -5,8 +5,10 @@
 // field-map string that says which column feeds which field.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "db/db_dictionary.h"
 #include "db/table_info.h"
 #include "session/data_convert_model.h"
 #include "session/fields_map_string.h"
@@ -64,9 +66,13 @@ public:
   virtual std::string PrepareDestItem(const std::string& destItem) { return destItem; }
   // After the item's rows are written.
   virtual void FinishItem() {}
-  // Before the first item of a run, and after the last one (see TSessionItemMap::FinishRun).
-  virtual void StartRun() {}
-  virtual std::vector<TRelationFailure> FinishRun() { return {}; }
+  // Before the first item of a run, with the source and destination names of every item the run
+  // will copy; and after the last one (see TSessionItemMap::FinishRun).
+  virtual void StartRun(const std::vector<std::pair<std::string, std::string>>& items) { (void)items; }
+  virtual std::vector<TRelationFailure> FinishRun(bool stopped) {
+    (void)stopped;
+    return {};
+  }
   virtual std::string GetDestItem(int index) const = 0;
 
 protected:
@@ -95,12 +101,17 @@ public:
   void ApplyFieldMap(const std::string& sourceItem) override;
   // Creates the indexes of a table created for this item.
   void FinishItem() override;
-  // Forgets the tables of the last run.
-  void StartRun() override;
-  // Creates the foreign keys of the tables this run created whose referenced table is also a
-  // target of this run, under the target names of tables and columns (unless config.ini turns it
-  // off). A key the target refuses is logged with the server's message and answered.
-  std::vector<TRelationFailure> FinishRun() override;
+  // Forgets the tables of the last run. Unless the run writes no rows into the target, the foreign
+  // keys between the existing tables of the run are set aside (dropped, their definitions kept),
+  // so that Replace can empty each table without touching another, and rows can be loaded in any
+  // order, as into the tables a first run creates.
+  void StartRun(const std::vector<std::pair<std::string, std::string>>& items) override;
+  // Makes the keys set aside again, also after a stopped run. Then, unless stopped: creates the
+  // foreign keys of the tables this run created whose referenced table is also a target of this
+  // run, under the target names of tables and columns (unless config.ini turns it off), creates
+  // the source's views (unless config.ini turns it off) and names the triggers left out. A key the
+  // target refuses is logged with the server's message and answered.
+  std::vector<TRelationFailure> FinishRun(bool stopped) override;
 
   // The name under which the last run created the table of a source table, "" when it created none.
   std::string GetCreatedDestItem(const std::string& sourceItem) const { return createdTables_.Value(sourceItem); }
@@ -133,10 +144,23 @@ private:
     std::vector<TForeignKeyInfo> Keys;  // of the source table, read when the table was created
     std::string KeyReadError;           // why they could not be read
   };
+  // A foreign key dropped for the run, and the source table of the table that holds it.
+  struct TSetAsideKey {
+    std::string SourceTable;
+    TStoredForeignKey Key;
+  };
   TCreateDestTableCommand& CreateCommand();
   void RecordRunTable(const std::string& sourceItem);
+  // The name under which the item's table is found (the catalogue's spelling) or is to be
+  // created in the destination schema; exists tells which.
+  std::string ResolveDestName(const std::string& destItem, bool& exists);
+  void SetKeysAside(const std::vector<std::pair<std::string, std::string>>& items);
+  std::vector<TRelationFailure> RestoreKeys();
+  void CreateViews();
+  void NameTriggersLeftOut();
 
   std::vector<TRunTable> runTables_;
+  std::vector<TSetAsideKey> setAside_;
   std::vector<TForeignKeyInfo> createdKeys_;  // of the table the current item created
   std::string keyReadError_;
 

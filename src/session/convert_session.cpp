@@ -102,7 +102,7 @@ bool TConvertSession::ItemNeedsData() {
 
 void TConvertSession::AfterConvertOne(int index) { itemMapOptions_->AfterConvertItem(index); }
 
-std::vector<TRelationFailure> TConvertSession::FinishRun() { return itemMapOptions_->FinishRun(); }
+std::vector<TRelationFailure> TConvertSession::FinishRun(bool stopped) { return itemMapOptions_->FinishRun(stopped); }
 
 std::string TConvertSession::GetSourceItemCaption() {
   TSourceOptions* source = sourceSetOptions_->GetSourceOptions();

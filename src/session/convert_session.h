@@ -42,7 +42,7 @@ public:
   bool ItemNeedsData();
   void AfterConvertOne(int index);
   // After the last item: the item map's FinishRun.
-  std::vector<TRelationFailure> FinishRun();
+  std::vector<TRelationFailure> FinishRun(bool stopped = false);
   std::string GetSourceItemCaption();
   std::string GetDestItemCaption();
 

@@ -75,12 +75,29 @@ int TNToNItemMapOptions::GetOriginIndex(int index) const {
   throw EPelmoraError("TNToNItemMapOptions.GetOriginIndex(" + std::to_string(index) + ")");
 }
 
+namespace {
+
+// An item without a destination (a map read from the chosen tables alone) is treated as one to be
+// created, as the table map page shows it.
+std::string DestNameOf(TNItemSourceSetOptions& sourceSet, const TItemMapItem& item) {
+  std::string destName = Trim(item.DestItem);
+  if (destName.empty() || SameText(destName, kToBeCreated)) destName = sourceSet.DefaultDestName(item.SourceItem);
+  return destName;
+}
+
+}  // namespace
+
 void TNToNItemMapOptions::SelectItem(int index) {
   // A copy: preparing the destination may change the items' list.
   const TItemMapItem item = Items[GetOriginIndex(index)];
-  if (index == 0) destColumnOptions_->StartRun();
   auto* sourceSet = dynamic_cast<TNItemSourceSetOptions*>(SourceSet);
   if (!sourceSet) throw EPelmoraError("TNToNItemMapOptions.SelectItem: multi-item source set expected");
+  if (index == 0) {
+    std::vector<std::pair<std::string, std::string>> runItems;
+    for (const TItemMapItem& each : Items)
+      if (each.Selected) runItems.emplace_back(each.SourceItem, DestNameOf(*sourceSet, each));
+    destColumnOptions_->StartRun(runItems);
+  }
   auto* destSet = dynamic_cast<TDestSetOptions*>(DestSet);
   if (!destSet) throw EPelmoraError("TNToNItemMapOptions.SelectItem: destination set options expected");
 
@@ -95,10 +112,7 @@ void TNToNItemMapOptions::SelectItem(int index) {
       source && source->IsBound() && source->GetOriginColumnCount() == 0)
     throw EPelmoraError("Source table \"" + item.SourceItem + "\" does not exist or cannot be read.");
 
-  // An item without a destination (a map read from the chosen tables alone) is treated as one to
-  // be created, as the table map page shows it.
-  std::string destName = Trim(item.DestItem);
-  if (destName.empty() || SameText(destName, kToBeCreated)) destName = sourceSet->DefaultDestName(item.SourceItem);
+  std::string destName = DestNameOf(*sourceSet, item);
 
   // A table that cannot be created fails the item here with the server's message: going on would
   // copy nothing and report success ("Struct Only"), or write into whatever the name finds.
@@ -113,7 +127,9 @@ void TNToNItemMapOptions::AfterConvertItem(int index) {
   destColumnOptions_->FinishItem();
 }
 
-std::vector<TRelationFailure> TNToNItemMapOptions::FinishRun() { return destColumnOptions_->FinishRun(); }
+std::vector<TRelationFailure> TNToNItemMapOptions::FinishRun(bool stopped) {
+  return destColumnOptions_->FinishRun(stopped);
+}
 
 void TNToNItemMapOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   sourceColumnOptions_->SaveToFile(fileName, section);

@@ -71,7 +71,7 @@ public:
   // index counts selected map items only.
   void SelectItem(int index) override;
   void AfterConvertItem(int index) override;
-  std::vector<TRelationFailure> FinishRun() override;
+  std::vector<TRelationFailure> FinishRun(bool stopped) override;
   // The position in Items of the index-th selected item; raises
   // "TNToNItemMapOptions.GetOriginIndex(<index>)" when there is none.
   int GetOriginIndex(int index) const;

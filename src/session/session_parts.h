@@ -56,7 +56,11 @@ public:
   virtual void AfterConvertItem(int /*index*/) {}
   // After the last item of a run: what the run sets up between its items (the foreign keys of the
   // tables it created). Answers what could not be made.
-  virtual std::vector<TRelationFailure> FinishRun() { return {}; }
+  // A stopped run only undoes what it set aside for its items.
+  virtual std::vector<TRelationFailure> FinishRun(bool stopped) {
+    (void)stopped;
+    return {};
+  }
 
 protected:
   TSourceSetOptions* SourceSet = nullptr;  // not owned

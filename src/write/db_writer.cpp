@@ -1189,6 +1189,49 @@ bool TUniDBWriter::AbortWrite() {
   return rolledBack;
 }
 
+namespace {
+// The foreign keys of other tables that would change their rows when the rows they reference are
+// deleted; the referenced table is bound as :t, its quoted qualified name.
+const char* const kChangingKeysSql =
+    "select n.nspname, t.relname, c.conname, c.confdeltype from pg_constraint c "
+    "join pg_class t on t.oid = c.conrelid join pg_namespace n on n.oid = t.relnamespace "
+    "where c.contype = 'f' and c.confrelid = to_regclass(:t) and c.conrelid <> c.confrelid "
+    "and c.confdeltype in ('c', 'n', 'd') order by n.nspname, t.relname, c.conname";
+}  // namespace
+
+void TPostgresWriter::BeforeEmpty() {
+  TUniConnection* connection = query_->Connection();
+  if (!tableStruct_ || !creator_->Helper() || LowerCase(tableStruct_->LoadType) != "replace" || !connection) return;
+  const TDBHelper& helper = *creator_->Helper();
+  const std::string table = helper.QualifiedName(tableStruct_->Schema, tableStruct_->Table);
+  struct Key {
+    std::string Schema, Table, Name, Action;
+  };
+  std::vector<Key> keys;
+  {
+    TUniQuery q(connection);
+    q.SetSQL(kChangingKeysSql);
+    q.ParamByName("t").SetAsString(table);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      const std::string code = q.Fields(3).AsString();
+      keys.push_back({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
+                      code == "c" ? "CASCADE" : code == "n" ? "SET NULL" : "SET DEFAULT"});
+    }
+  }
+  for (const Key& key : keys) {
+    // A table without rows loses nothing.
+    TUniQuery rows(connection);
+    rows.SetSQL("select 1 from " + helper.QualifiedName(key.Schema, key.Table) + " limit 1");
+    rows.Open();
+    if (rows.Eof()) continue;
+    throw EPelmoraError("Table \"" + tableStruct_->Table + "\" is not replaced: emptying it would " +
+                        (key.Action == "CASCADE" ? "delete" : "change") + " rows of table \"" + key.Table +
+                        "\" through its foreign key \"" + key.Name + "\" (ON DELETE " + key.Action +
+                        "). Replace empties only its own table.");
+  }
+}
+
 void TPostgresWriter::ChooseStrategy() {
   const std::string chosen = ChosenWriteStrategy();
   strategyName_ = chosen.empty() ? "bulk" : chosen;

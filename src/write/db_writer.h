@@ -303,6 +303,10 @@ private:
 
 class TPostgresWriter : public TUniDBWriter {
 protected:
+  // Replace empties only its own table: a table whose emptying would delete or change the rows
+  // of another table through that table's foreign key (ON DELETE CASCADE, SET NULL, SET DEFAULT)
+  // is not replaced, and says so.
+  void BeforeEmpty() override;
   // Batches unless the user chose row by row.
   void ChooseStrategy() override;
   // Moves identity and serial sequences past the ids the load wrote.

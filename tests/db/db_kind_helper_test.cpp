@@ -139,8 +139,8 @@ TEST(FieldKindClass, ClassesAndTexts) {
     EXPECT_TRUE(IsNumericFieldKind(k)) << FieldTypeName(k);
   for (TFieldType k : {ftFMTBcd, ftLongWord, ftByte, ftExtended, ftSingle, ftString})
     EXPECT_FALSE(IsNumericFieldKind(k)) << FieldTypeName(k);
-  for (const char* t : {"null", "(null)"}) EXPECT_TRUE(IsNullText(t)) << t;
-  for (const char* t : {"NULL", "Null", "", " null"}) EXPECT_FALSE(IsNullText(t)) << t;
+  EXPECT_TRUE(IsNullText("null"));
+  for (const char* t : {"(null)", "NULL", "Null", "", " null"}) EXPECT_FALSE(IsNullText(t)) << t;
   for (const char* t : {"", "-", "--", "N/A", "n/a"}) EXPECT_TRUE(IsEmptyNumberText(t)) << t;
   for (const char* t : {" ", "0", "---", "NA"}) EXPECT_FALSE(IsEmptyNumberText(t)) << t;
 }

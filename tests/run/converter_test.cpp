@@ -244,7 +244,7 @@ TEST_F(ConverterTest, AFailingWriteIsCountedRejectedAndReported) {
   EXPECT_EQ(out_.Events[1].rfind("error:Write Data Error, at:  Row 2\r\nCol: 0  Value: 2  Length: 1\r\n", 0), 0u)
       << out_.Events[1];
   EXPECT_NE(out_.Events[1].find("duplicate key 2"), std::string::npos);
-  EXPECT_EQ(out_.Events[2], "error:On record index 4, Please see the Bad File: " + bad + ".");
+  EXPECT_EQ(out_.Events[2], "error:On record index 3, Please see the Bad File: " + bad + ".");
   EXPECT_EQ(out_.Events.back(), "end:2/1");
   EXPECT_EQ(out_.Progress, 3);
   // One item: no summary beyond the total.
@@ -401,7 +401,7 @@ TEST_F(ConverterTest, AFailingEndWriteFailsTheItem) {
   EXPECT_EQ(batch_.Calls[3], "result:Failed");
   EXPECT_EQ(executor_.TotalRows(), 0);
   // The failed item still says, once, where its rejected row went.
-  EXPECT_EQ(std::count(out_.Events.begin(), out_.Events.end(), "error:On record index 4, Please see the Bad File: " + bad + "."), 1);
+  EXPECT_EQ(std::count(out_.Events.begin(), out_.Events.end(), "error:On record index 3, Please see the Bad File: " + bad + "."), 1);
   EXPECT_NE(test::ReadFileText(bad).find("\"two\""), std::string::npos);
   std::filesystem::remove(bad);
 }

@@ -196,7 +196,7 @@ TEST_F(EndToEndTest, ALaterTableThatRejectsNothingKeepsTheEarlierBadFile) {
   EXPECT_EQ(batch_.Calls[7], "result:Success");
   ASSERT_TRUE(std::filesystem::exists(bad)) << out_.Joined();
   EXPECT_EQ(test::ReadFileText(bad), "\xEF\xBB\xBF\"2\",\"b\"\r\n");
-  EXPECT_EQ(std::count(out_.Events.begin(), out_.Events.end(), "error:On record index 3, Please see the Bad File: " + bad + "."), 1);
+  EXPECT_EQ(std::count(out_.Events.begin(), out_.Events.end(), "error:On record index 2, Please see the Bad File: " + bad + "."), 1);
   std::filesystem::remove(bad);
 }
 
@@ -251,7 +251,7 @@ TEST_F(EndToEndTest, ABadFileNameHeldByAnotherRunGetsANumberedName) {
   EXPECT_EQ(other.FileName, bad);
   EXPECT_EQ(test::ReadFileText(bad), "\"other run\"\r\n");
   EXPECT_EQ(test::ReadFileText(numbered), "\xEF\xBB\xBF\"2\",\r\n");
-  EXPECT_EQ(std::count(out_.Events.begin(), out_.Events.end(), "error:On record index 5, Please see the Bad File: " + numbered + "."), 1)
+  EXPECT_EQ(std::count(out_.Events.begin(), out_.Events.end(), "error:On record index 4, Please see the Bad File: " + numbered + "."), 1)
       << out_.Joined();
   std::filesystem::remove(bad);
   std::filesystem::remove(numbered);

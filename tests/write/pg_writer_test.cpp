@@ -124,7 +124,7 @@ TEST_F(PgWriterTest, ValuesTravelUnchangedAndNullStaysNull) {
                         "2024-02-29", "2024-03-31 02:30:00", "0.1"},
                        {"2", null, null, null, null, null, null, null, null, null},
                        {"3", "", "", null, "-", "N/A", "", "1900-01-01", "", ""},
-                       {"4", "null", "(null)", "null", "null", "null", "null", "null", "null", "null"},
+                       {"4", "(null)", "null", "null", "null", "null", "null", "null", "null", "null"},
                        {"5", "Null", std::string(), "-0.000001", "1.234,50-", "(42)", "0", "-", "1899-12-31", "1e-7"}});
   for (const auto& e : errors) EXPECT_EQ(e, "");
   auto q = [&](const std::string& expr, int id) {
@@ -143,8 +143,9 @@ TEST_F(PgWriterTest, ValuesTravelUnchangedAndNullStaysNull) {
   // An empty text stays empty; empty numbers and null dates become NULL.
   EXPECT_EQ(q("name = '' and data = ''::bytea", 3), "t");
   EXPECT_EQ(q("num_nulls(price, big, flag, d, ts, r)", 3), "6");
-  // NULL markers: "null" and "(null)" in every column.
-  EXPECT_EQ(q("num_nulls(name, data, amount, price, big, flag, d, ts, r)", 4), "9");
+  // The NULL marker "null" in every column; "(null)" is a text like any other.
+  EXPECT_EQ(q("num_nulls(data, amount, price, big, flag, d, ts, r)", 4), "8");
+  EXPECT_EQ(q("name", 4), "(null)");
   // NullIf matches any case; number forms are converted before binding, the first value of a
   // column fixing its form.
   EXPECT_EQ(q("name is null", 5), "t");
