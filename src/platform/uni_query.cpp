@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 
+#include "platform/number_date.h"
 #include "platform/strings.h"
 #include "platform/uni_internal.h"
 
@@ -183,13 +184,19 @@ public:
   bool DateTime(int c, TFieldType kind, TDateTimeValue& value) const override {
     if (eof_) return false;
     switch (sqlite3_column_type(stmt_, c)) {
-      case SQLITE_INTEGER:  // Unix time in seconds
+      // In a date or date-time column a number is a date only in a form with one reading (see
+      // number_date.h). A time column reads an integer as seconds and a real as a Julian day,
+      // keeping the time of day.
+      case SQLITE_INTEGER:
+        if (kind != ftTime)
+          return ReadStoredNumberAsDate(static_cast<long long>(sqlite3_column_int64(stmt_, c)), value) != nullptr;
         value = DateTimeFromUnixMs(sqlite3_column_int64(stmt_, c) * 1000);
         return true;
-      case SQLITE_FLOAT: {  // Julian day number
-        double jd = sqlite3_column_double(stmt_, c);
-        if (!std::isfinite(jd) || jd < 0 || jd > 5373484.5) return false;
-        value = DateTimeFromUnixMs(std::llround(jd * 86400000.0) - kUnixEpochJulianMs);
+      case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(stmt_, c);
+        if (kind != ftTime) return ReadStoredNumberAsDate(number, value) != nullptr;
+        if (!std::isfinite(number) || number < 0 || number > 5373484.5) return false;
+        value = DateTimeFromUnixMs(std::llround(number * 86400000.0) - kUnixEpochJulianMs);
         return true;
       }
       case SQLITE_TEXT: {

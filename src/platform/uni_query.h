@@ -22,6 +22,10 @@ struct TDateTimeValue {
   int Microsecond = 0;
   bool HasOffset = false;  // PostgreSQL timestamptz/timetz: OffsetMinutes is meaningful
   int OffsetMinutes = 0;   // east of UTC
+  // Set when the value is a number SQLite kept in a date column (see number_date.h): the form it
+  // was read in, and the number.
+  const char* NumberForm = nullptr;
+  double StoredNumber = 0;
 };
 
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput };

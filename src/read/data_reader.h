@@ -7,8 +7,20 @@
 #include <vector>
 
 #include "platform/class_registry.h"
+#include "platform/error.h"
 
 namespace pelmora {
+
+// A value the reader does not deliver as its column's kind (a number in a date column that is no
+// date): the row is rejected as a row the target refuses would be. Value: the value as stored.
+class EValueRefused : public EPelmoraError {
+public:
+  EValueRefused(const std::string& message, std::string value) : EPelmoraError(message), value_(std::move(value)) {}
+  const std::string& Value() const { return value_; }
+
+private:
+  std::string value_;
+};
 
 class TDataReader : public TObject {
 public:
@@ -45,6 +57,9 @@ public:
   virtual bool IsRecordCountUnknown() { return false; }
   virtual std::string GetSourceDescription() = 0;
   virtual std::string GetBadFileName() = 0;
+  // Lines for the log about values the reader changed on the way (numbers read as dates) since
+  // the last call; may be called while another thread reads.
+  virtual std::vector<std::string> TakeReadNotes() { return {}; }
 
 protected:
   bool HeaderFlag = false;
@@ -75,6 +90,7 @@ public:
   int GetFieldCount() override { return inner_->GetFieldCount(); }
   std::string GetSourceDescription() override { return inner_->GetSourceDescription(); }
   std::string GetBadFileName() override { return inner_->GetBadFileName(); }
+  std::vector<std::string> TakeReadNotes() override { return inner_->TakeReadNotes(); }
 
 protected:
   TDataReader* inner_;  // not owned

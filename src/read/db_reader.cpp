@@ -1,5 +1,6 @@
 #include "read/db_reader.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,7 +93,41 @@ void AppendOffset(std::string& out, int offsetMinutes) {
 
 }  // namespace
 
-bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& out) {
+namespace {
+
+// An integer or a decimal number, as a stored number reads as text.
+bool IsNumberText(std::string_view t) {
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  bool digits = false, point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      digits = true;
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else if ((t[i] == 'e' || t[i] == 'E') && digits) {
+      size_t j = i + 1;
+      if (j < t.size() && (t[j] == '-' || t[j] == '+')) ++j;
+      if (j == t.size()) return false;
+      for (; j < t.size(); ++j)
+        if (t[j] < '0' || t[j] > '9') return false;
+      return true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+std::string NumberText(double number) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, number);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& out, TStoredNumberNote* note) {
   // A NULL reads as the empty text in every branch, so only an empty text needs asking whether
   // it is NULL: one engine call less per value.
   switch (field.DataType()) {
@@ -109,7 +144,19 @@ bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& 
       // A stored text that is no date-time is delivered as it is, never dropped.
       if (!dateTimeAsText || !field.GetDateTime(v)) {
         field.AsStringTo(out);
+        // A number with no one reading as a date is not guessed at (it could be a year, a count
+        // of days or seconds, a placeholder): its row is refused, with the number kept.
+        if (note && field.DataType() != ftTime && IsNumberText(out))
+          throw EValueRefused("The number " + out + " in date column \"" + field.FieldName() +
+                                  "\" is no date: a number is read as a date only in a form with one reading "
+                                  "(yyyymmdd, yyyymmddhhmmss, Unix time in seconds or milliseconds, a Julian "
+                                  "day number with a fraction).",
+                              out);
         break;
+      }
+      if (note && v.NumberForm) {
+        note->Form = v.NumberForm;
+        note->Number = v.StoredNumber;
       }
       out.clear();
       const TFieldType kind = field.DataType();
@@ -338,7 +385,47 @@ bool ReadsDateTimeAsText() {
 std::string TUniDBReader::GetValue(int index) { return FieldValueText(Field(index), ReadsDateTimeAsText()); }
 
 bool TUniDBReader::GetValueForFileTo(int index, std::string& out) {
-  return FieldValueTextTo(Field(index), ReadsDateTimeAsText(), out);
+  TStoredNumberNote note;
+  const bool isNull = FieldValueTextTo(Field(index), ReadsDateTimeAsText(), out, &note);
+  if (note.Form) NoteNumberRead(index, note, out);
+  return isNull;
+}
+
+std::string TUniDBReader::GetValueForFile(int index) {
+  std::string text;
+  GetValueForFileTo(index, text);
+  return text;
+}
+
+namespace {
+// Numbers read as dates that a column lists in the log one by one; the rest are counted.
+constexpr size_t kListedNumbers = 20;
+}  // namespace
+
+void TUniDBReader::NoteNumberRead(int index, const TStoredNumberNote& note, const std::string& text) {
+  std::lock_guard<std::mutex> lock(notesLock_);
+  TNumberNotes& notes = numberNotes_[index];
+  ++notes.Count;
+  if (notes.Lines.size() < kListedNumbers)
+    notes.Lines.push_back("Column \"" + Field(index).FieldName() + "\", row " + std::to_string(RowIndex) +
+                          ": number " + NumberText(note.Number) + " read as " + text + " (" + note.Form + ")");
+}
+
+std::vector<std::string> TUniDBReader::TakeReadNotes() {
+  std::map<int, TNumberNotes> notes;
+  {
+    std::lock_guard<std::mutex> lock(notesLock_);
+    notes.swap(numberNotes_);
+  }
+  std::vector<std::string> lines;
+  for (auto& [index, column] : notes) {
+    for (std::string& line : column.Lines) lines.push_back(std::move(line));
+    const long long more = column.Count - static_cast<long long>(kListedNumbers);
+    if (more > 0)
+      lines.push_back("Column \"" + (index < static_cast<int>(FieldNames.size()) ? FieldNames[index] : std::string()) +
+                      "\": " + std::to_string(more) + " more numbers read as dates the same way.");
+  }
+  return lines;
 }
 
 bool TUniDBReader::IsNull(int index) { return Field(index).IsNull(); }

@@ -1,7 +1,9 @@
 #pragma once
 // Database readers: TDBReader keeps what a database source is (a table or a query statement);
 // TUniDBReader reads it through the data-access layer, forward only, every value as text.
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,12 @@ class TUniQuery;
 class TUniScript;
 class TUniField;
 class TDBHelper;
+
+// What reading a date value found about a number stored in its place (see number_date.h).
+struct TStoredNumberNote {
+  const char* Form = nullptr;  // the number was read as a date in this form
+  double Number = 0;           // the number as stored
+};
 
 class TDBReader : public TDataReader {
 public:
@@ -52,10 +60,24 @@ public:
   std::string GetFieldName(int index) override;
   std::string GetValue(int index) override;
   bool IsNull(int index) override;
+  // The row path: a number in a date column that is no date raises EValueRefused, and each
+  // number read as a date is noted for TakeReadNotes. GetValue (samples, previews) delivers such a
+  // number as it is stored.
+  std::string GetValueForFile(int index) override;
   bool GetValueForFileTo(int index, std::string& out) override;
+  std::vector<std::string> TakeReadNotes() override;
   virtual void CountRecords();
 
 private:
+  // Numbers read as dates in one column: how many, and the first ones as log lines.
+  struct TNumberNotes {
+    long long Count = 0;
+    std::vector<std::string> Lines;
+  };
+  void NoteNumberRead(int index, const TStoredNumberNote& note, const std::string& text);
+  std::mutex notesLock_;
+  std::map<int, TNumberNotes> numberNotes_;
+
   std::unique_ptr<TUniQuery> NewQuery(bool recordCounting) const;
   void FillFieldNames();
   TUniField& Field(int index);
@@ -73,8 +95,11 @@ bool ReadsDateTimeAsText();
 // Text of a field's current value by its field kind: bytes as upper-case hexadecimal, dates and
 // times in fixed formats (when dateTimeAsText), everything else in the field's own text form.
 std::string FieldValueText(const TUniField& field, bool dateTimeAsText);
-// The same written into out (reusing its capacity); returns whether the value is NULL.
-bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& out);
+// The same written into out (reusing its capacity); returns whether the value is NULL. With a note,
+// a number in a date column that is no date raises EValueRefused (out holds the number), and a
+// number read as a date is described in the note.
+bool FieldValueTextTo(const TUniField& field, bool dateTimeAsText, std::string& out,
+                      TStoredNumberNote* note = nullptr);
 
 // The read buffer of "config.ini" ([DBRead] ReadBuffer, else [Unload] ReadBuffer; 50 by default),
 // read once per process.

@@ -134,6 +134,11 @@ void TPrefetchDataReader::Fill(TPrefetchedRow& row, int fieldCount) {
     std::string& value = row.Values[i];
     try {
       row.Nulls[i] = inner_->GetValueForFileTo(i, value) ? 1 : 0;
+    } catch (const EValueRefused& e) {
+      // Kept as stored, for the rejected-rows file.
+      value = e.Value();
+      row.Nulls[i] = 0;
+      row.Errors.emplace_back(i, std::current_exception());
     } catch (...) {
       value.clear();
       row.Nulls[i] = 0;

@@ -27,7 +27,8 @@ namespace pelmora {
 struct TPrefetchedRow {
   int RowIndex = 0;
   std::string RowText;
-  // Every column's file value and NULL flag (an unreadable column: empty, not NULL).
+  // Every column's file value and NULL flag (an unreadable column: empty, not NULL; a refused
+  // value: as stored).
   std::vector<std::string> Values;
   std::vector<char> Nulls;
   // The columns whose reading raised, with what they raised; empty for a sound row.

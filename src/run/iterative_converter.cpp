@@ -344,6 +344,20 @@ void TGridDataConverter::ConvertRow() {
   for (int i = 0; i < fieldCount_; ++i) {
     try {
       row.CheckColumn(i);
+    } catch (const EValueRefused& e) {
+      // Refused by the reader, as the target refuses a value: counted, logged and rejected.
+      if (!syncFailure()) return;
+      ++status_->ErrorCount;
+      std::string name;
+      try {
+        name = reader_->GetFieldName(i);
+      } catch (const std::exception&) {
+      }
+      RecordRowFailure("Set Value Error, at " + reader_->GetRowText() + ", Col: " + std::to_string(i) + " [" + name +
+                           "]" + ", Value: " + e.Value(),
+                       e.what());
+      if (badFile_) badFile_->AddRow(row.Values, row.Nulls);
+      return;
     } catch (const std::exception& e) {
       if (!syncFailure()) return;
       Log()->Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
@@ -454,6 +468,17 @@ void TGridDataConverter::FinishBadFileAfterFailure() {
 void TGridDataConverter::Finalize() {
   // The reading thread ends first: nothing it could still read is needed.
   if (reader_) reader_->Halt();
+  // What the reader changed on the way (numbers read as dates) is in the log, value by value.
+  if (reader_) {
+    try {
+      for (const std::string& line : reader_->TakeReadNotes()) {
+        Log()->Info(line);
+        TLog::GetLogger("cmdline")->Info(line);
+      }
+    } catch (const std::exception& e) {
+      Log()->Debug(std::string("TGridDataConverter.Finalize TakeReadNotes: ") + e.what());
+    }
+  }
   if (openWriter_ && MustEndWrite()) {
     // An item that failed after its writer began: what was written is kept (unless the writer
     // commits only at its end) and the writer freed for the next item.

@@ -89,7 +89,8 @@ TEST_F(UniSqlite, ReadsDateTimesFromAllStorageForms) {
              "insert into d values (2, 2460370.5, 2460370.925, 2460370.25);"      // Julian days
              "insert into d values (3, 1709251200, 1709287872, 45296);"            // Unix seconds
              "insert into d values (4, 'soon', '2024-02-30 10:00', '');"           // not date-times
-             "insert into d values (5, null, '2024-03-01T10:11:12+02:00', '10:11');");
+             "insert into d values (5, null, '2024-03-01T10:11:12+02:00', '10:11');"
+             "insert into d values (6, 20240301, 2024, 0);");  // yyyymmdd; a year is no date
   TUniQuery q(&conn);
   q.SetSQL("select d, dt, tm from d order by k");
   q.Open();
@@ -102,6 +103,7 @@ TEST_F(UniSqlite, ReadsDateTimesFromAllStorageForms) {
       {"2024-03-01", "2024-03-01 10:11:12", "12:34:56"},
       {"soon", "2024-02-30 10:00", ""},
       {"", "2024-03-01 08:11:12", "10:11:00"},
+      {"2024-03-01", "2024", "00:00:00"},
   };
   for (const auto& row : expected) {
     ASSERT_FALSE(q.Eof());
