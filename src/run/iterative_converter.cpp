@@ -341,22 +341,25 @@ void TGridDataConverter::ConvertRow() {
     return;
   }
   TPrefetchedRow& row = reader_->CurrentRow();
+  // Column i's value is refused: the row is counted, logged and rejected.
+  auto setValueFailure = [&](int i, const std::string& message) {
+    ++status_->ErrorCount;
+    std::string name;
+    try {
+      name = reader_->GetFieldName(i);
+    } catch (const std::exception&) {
+    }
+    RecordRowFailure("Set Value Error, at " + reader_->GetRowText() + ", Col: " + std::to_string(i) + " [" + name +
+                         "]" + ", Value: " + row.Values[i],
+                     message);
+    if (badFile_) badFile_->AddRow(row.Values, row.Nulls);
+  };
   for (int i = 0; i < fieldCount_; ++i) {
     try {
       row.CheckColumn(i);
     } catch (const EValueRefused& e) {
-      // Refused by the reader, as the target refuses a value: counted, logged and rejected.
-      if (!syncFailure()) return;
-      ++status_->ErrorCount;
-      std::string name;
-      try {
-        name = reader_->GetFieldName(i);
-      } catch (const std::exception&) {
-      }
-      RecordRowFailure("Set Value Error, at " + reader_->GetRowText() + ", Col: " + std::to_string(i) + " [" + name +
-                           "]" + ", Value: " + e.Value(),
-                       e.what());
-      if (badFile_) badFile_->AddRow(row.Values, row.Nulls);
+      // Refused by the reader (the value is kept as stored), as the target refuses one.
+      if (syncFailure()) setValueFailure(i, e.what());
       return;
     } catch (const std::exception& e) {
       if (!syncFailure()) return;
@@ -372,16 +375,7 @@ void TGridDataConverter::ConvertRow() {
       FailOnLostConnection(e);
       if (!syncFailure()) return;
       Log()->Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-      ++status_->ErrorCount;
-      std::string name;
-      try {
-        name = reader_->GetFieldName(i);
-      } catch (const std::exception&) {
-      }
-      RecordRowFailure("Set Value Error, at " + reader_->GetRowText() + ", Col: " + std::to_string(i) + " [" + name +
-                           "]" + ", Value: " + row.Values[i],
-                       e.what());
-      if (badFile_) badFile_->AddRow();
+      setValueFailure(i, e.what());
       return;
     }
   }

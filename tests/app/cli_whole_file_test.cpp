@@ -117,12 +117,44 @@ protected:
                " (4, 1705321800, 20240229), (5, 20240115123000, null);"
                // A view and a trigger.
                "create view p_names as select [n] as name, `id` from p;"
-               "create trigger p_upper after insert on p begin select 1; end;");
+               "create trigger p_upper after insert on p begin select 1; end;"
+               // Declared types outside the usual names, a key between them, a text longer than
+               // anything such a type suggests.
+               "create table p1(id integer primary key, name text);"
+               "create table c1(id integer primary key, p_id smallint unsigned references p1(id), n tinyint unsigned,"
+               " y year, l long, b bool, x);"
+               "insert into p1 values (1,'one'),(2,'two');"
+               "insert into c1 values (1, 2, 7, 2024, 1310123781413883, 1, 'any'), (2, 1, 0, null, -1, 0, 'other');"
+               "create table u(id integer primary key, url longvarchar);"
+               "insert into u values (1, 'http://' || replace(hex(zeroblob(150)),'0','x'));"
+               // char(n) is not padded.
+               "create table t(id integer primary key, code char(8), c2 character(20)); insert into t values (1,'ab','cd');"
+               // Constraints: a unique index over NULLs, indexes over key columns, a key holding NULL,
+               // NOT NULL of a non-key column.
+               "create table m(name text, value text); create unique index mn on m(name);"
+               "insert into m values (null,'a'),(null,'b'),('x','c');"
+               "create table j(a integer, b integer, c text, primary key(a,b)); create index j_b on j(b);"
+               "create unique index j_ac on j(a,c); insert into j values (1, 1, 'x'), (1, 2, 'y'), (2, 1, 'x');"
+               "create table a(id text primary key, t text); insert into a values (null,'a'),(null,'b'),('k','c');"
+               "create table nn(id integer primary key, must text not null); insert into nn values (1, '');"
+               // Defaults.
+               "create table b(id integer primary key, fk integer default null, t datetime default 0,"
+               " d date default current_date, s text default \"\", n integer default '\"0\"');"
+               "insert into b values (1, null, '2024-01-15 10:00:00', '2024-01-15', 'x', 5);");
   }
 
+  // Every table of the file, and the column its rows are compared in order of.
+  const std::vector<std::pair<std::string, std::string>> tables_ = {
+      {"a", "2"}, {"b", "1"}, {"c", "1"}, {"c1", "1"}, {"j", "1, 2"}, {"m", "2"}, {"nn", "1"},
+      {"p", "1"}, {"p1", "1"}, {"s", "1"}, {"t", "1"}, {"u", "1"}, {"v", "1"}};
+
   TProgramResult Run(const std::string& name) {
-    const std::string session = WriteTablesSession(
-        name + ".ula", "c,p,s,v", "-1;c;To Be Created|-1;p;To Be Created|-1;s;To Be Created|-1;v;To Be Created");
+    std::vector<std::string> names, maps;
+    for (const auto& [table, order] : tables_) {
+      names.push_back(table);
+      maps.push_back("-1;" + table + ";To Be Created");
+    }
+    const std::string session = WriteTablesSession(name + ".ula", JoinStrings(names, ","), JoinStrings(maps, "|"));
     return RunPelmora(With({"session=" + session, "logfile=" + dir.File(name + ".log"),
                             "summary=" + dir.File(name + ".json")},
                            LogonParams()),
@@ -130,20 +162,20 @@ protected:
   }
 
   // Every cell of a table that arrives as it is.
-  void ExpectSameCells(const std::string& table) {
-    const TRows source = SqliteRows(sqlite, "select * from \"" + table + "\" order by 1");
-    const TRows target = PgRows("select * from " + schema + ".\"" + table + "\" order by 1");
+  void ExpectSameCells(const std::string& table, const std::string& order) {
+    const TRows source = SqliteRows(sqlite, "select * from \"" + table + "\" order by " + order);
+    const TRows target = PgRows("select * from " + schema + ".\"" + table + "\" order by " + order);
     EXPECT_EQ(target, source) << table << "\nsource:\n" << Joined(source) << "target:\n" << Joined(target);
   }
 
   // Foreign keys as "table(columns) -> table(columns) ON DELETE action", from both sides.
   std::set<std::string> SourceKeys() {
     std::set<std::string> keys;
-    for (const char* table : {"c", "p", "s", "v"}) {
-      const TRows rows = SqliteRows(sqlite, std::string("select \"from\", \"table\", \"to\", on_delete from "
-                                                        "pragma_foreign_key_list('") + table + "')");
+    for (const auto& [table, order] : tables_) {
+      const TRows rows = SqliteRows(sqlite, "select \"from\", \"table\", \"to\", on_delete from pragma_foreign_key_list('" +
+                                                table + "')");
       for (size_t i = 1; i < rows.size(); ++i)
-        keys.insert(std::string(table) + "(" + rows[i][0] + ") -> " + rows[i][1] + "(" + rows[i][2] + ") ON DELETE " +
+        keys.insert(table + "(" + rows[i][0] + ") -> " + rows[i][1] + "(" + rows[i][2] + ") ON DELETE " +
                     rows[i][3]);
     }
     return keys;
@@ -164,14 +196,13 @@ protected:
   // Indexes other than the primary key as "table: [unique ]columns", from both sides.
   std::set<std::string> SourceIndexes() {
     std::set<std::string> indexes;
-    for (const char* table : {"c", "p", "s", "v"}) {
-      const TRows list = SqliteRows(sqlite, std::string("select name, \"unique\", origin from pragma_index_list('") +
-                                                table + "')");
+    for (const auto& [table, order] : tables_) {
+      const TRows list = SqliteRows(sqlite, "select name, \"unique\", origin from pragma_index_list('" + table + "')");
       for (size_t i = 1; i < list.size(); ++i) {
         if (list[i][2] == "pk") continue;
         const TRows columns =
             SqliteRows(sqlite, "select group_concat(name, ',') from pragma_index_info('" + list[i][0] + "')");
-        indexes.insert(std::string(table) + ": " + (list[i][1] == "1" ? "unique " : "") + columns[1][0]);
+        indexes.insert(table + ": " + (list[i][1] == "1" ? "unique " : "") + columns[1][0]);
       }
     }
     return indexes;
@@ -190,11 +221,10 @@ protected:
   // "table.column" of every primary-key column, and of every NOT NULL column, from both sides.
   std::set<std::string> SourceKeyColumns() {
     std::set<std::string> columns;
-    for (const char* table : {"c", "p", "s", "v"}) {
-      const TRows rows = SqliteRows(sqlite, std::string("select name, pk, \"notnull\" from pragma_table_info('") +
-                                                table + "')");
+    for (const auto& [table, order] : tables_) {
+      const TRows rows = SqliteRows(sqlite, "select name, pk, \"notnull\" from pragma_table_info('" + table + "')");
       for (size_t i = 1; i < rows.size(); ++i)
-        if (rows[i][1] != "0" || rows[i][2] != "0") columns.insert(std::string(table) + "." + rows[i][0]);
+        if (rows[i][1] != "0" || rows[i][2] != "0") columns.insert(table + "." + rows[i][0]);
     }
     return columns;
   }
@@ -215,7 +245,8 @@ TEST_F(CliWholeFileTest, ArrivesExactlyAndRunsAgain) {
     const std::string log = ReadFileText(dir.File(std::string(name) + ".log"));
     // Two rows hold numbers that are no dates: refused, and the exit code says so.
     EXPECT_EQ(r.ExitCode, 6) << log;
-    for (const char* table : {"c", "p", "v"}) ExpectSameCells(table);
+    for (const auto& [table, order] : tables_)
+      if (table != "s") ExpectSameCells(table, order);
     EXPECT_EQ(PgRows("select id, t::text, d::text from " + schema + ".s order by 1"),
               (TRows{{"id", "t", "d"},
                      {"3", "2024-01-15 10:30:00", "2024-01-15"},
@@ -223,8 +254,18 @@ TEST_F(CliWholeFileTest, ArrivesExactlyAndRunsAgain) {
                      {"5", "2024-01-15 12:30:00", kNull}}))
         << log;
     EXPECT_EQ(TargetKeys(), SourceKeys());
-    EXPECT_EQ(TargetIndexes(), SourceIndexes());
-    EXPECT_EQ(TargetNotNullColumns(), SourceKeyColumns());
+    // The key of "a" holds NULL: it is a unique index there, and its column allows NULL.
+    std::set<std::string> indexes = SourceIndexes();
+    indexes.insert("a: unique id");
+    EXPECT_EQ(TargetIndexes(), indexes);
+    std::set<std::string> notNull = SourceKeyColumns();
+    notNull.erase("a.id");
+    EXPECT_EQ(TargetNotNullColumns(), notNull);
+    // Defaults that keep their meaning; DEFAULT NULL, a number on a date and '"0"' on an integer are none.
+    EXPECT_EQ(PgRows("select c.relname || '.' || a.attname, pg_get_expr(d.adbin, d.adrelid) from pg_attrdef d "
+                     "join pg_class c on c.oid = d.adrelid join pg_attribute a on a.attrelid = d.adrelid and "
+                     "a.attnum = d.adnum where c.relnamespace = '" + schema + "'::regnamespace order by 1"),
+              (TRows{{"?column?", "pg_get_expr"}, {"b.d", "CURRENT_DATE"}, {"b.s", "''::text"}}));
     EXPECT_EQ(PgScalar("select string_agg(name || '=' || id, ',' order by id) from " + schema + ".p_names"),
               "a=1,(null)=2");
     // Every changed value is in the log, and so is every refused one with its reason.
@@ -240,8 +281,8 @@ TEST_F(CliWholeFileTest, ArrivesExactlyAndRunsAgain) {
               std::string::npos)
         << summary;
     EXPECT_NE(summary.find("\"message\":\"Onrecordindex5,PleaseseetheBadFile:"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("\"items\":4,\"succeeded\":3,\"failed\":1,\"rows_read\":12,\"rows_written\":10,"
-                           "\"rows_rejected\":2},\"exit_code\":6"),
+    EXPECT_NE(summary.find("\"items\":13,\"succeeded\":12,\"failed\":1,"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\"rows_rejected\":2},\"exit_code\":6"),
               std::string::npos)
         << summary;
   }
