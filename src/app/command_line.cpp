@@ -290,6 +290,8 @@ Usage:
 Parameters are name=value pairs; names are compared without regard to case.
   session=FILE     session file to run (.uld, .ulq, .uls, .ula); without logon parameters
                    its "SourceDB" and "TargetDB" sections give the logon
+                   (its ErrorsToAllow=N stops a table's load after N rejected rows;
+                   0 means no limit: every row is tried)
   workspace=LIST   text file naming one session file per line (preferred to session)
   source_sql=FILE  SQL script to run on the source (SQLite) database
   dest_sql=FILE    SQL script to run on the target (PostgreSQL) database

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -259,6 +260,83 @@ std::string TDateFormatParser::GetDBDateFormat(std::string_view setting, TFieldT
 }
 
 std::string TDateFormatParser::GetDBDateExpression(std::string_view, TFieldType) const { return {}; }
+
+namespace {
+
+// The parts a written format may hold, longest first where one begins another.
+constexpr const char* kFormatParts[] = {"YYYY", "YY",   "MONTH", "MON", "MM", "MI", "MS", "DAY", "DD", "DY",
+                                        "HH24", "HH12", "HH",    "SS",  "US", "AM", "PM", "A.M.", "P.M.",
+                                        "TZR",  "TZH",  "TZM",   "TZ",  "FM", "FX", "T"};
+
+bool IsDateBearingKind(TFieldType kind) {
+  return kind == ftDate || kind == ftDateTime || kind == ftTimeStamp || kind == ftTimeStampOffset ||
+         kind == ftOraTimeStamp;
+}
+
+// Why a written format is not made of date and time parts; empty when it is.
+std::string UnknownFormatPart(std::string_view format, bool& hasField) {
+  const std::string upper = UpperCase(format);
+  hasField = false;
+  for (size_t i = 0; i < upper.size();) {
+    const char c = upper[i];
+    if (c == '"') {  // quoted text is written as it stands
+      size_t close = upper.find('"', i + 1);
+      if (close == std::string::npos) return "a quote is not closed";
+      i = close + 1;
+      continue;
+    }
+    if (c == 'F') {  // a run of f: digits of the fraction
+      while (i < upper.size() && upper[i] == 'F') ++i;
+      hasField = true;
+      continue;
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) {
+      bool found = false;
+      for (const char* part : kFormatParts) {
+        const size_t n = std::char_traits<char>::length(part);
+        if (upper.compare(i, n, part) != 0) continue;
+        const std::string_view p(part);
+        if (p != "FM" && p != "FX" && p != "T") hasField = true;
+        i += n;
+        found = true;
+        break;
+      }
+      if (!found) {
+        size_t end = i;
+        while (end < upper.size() && std::isalnum(static_cast<unsigned char>(upper[end]))) ++end;
+        if (end == i) ++end;
+        return "\"" + std::string(format.substr(i, end - i)) + "\" is not a part of a date or time";
+      }
+      continue;
+    }
+    ++i;  // a separator
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string TDateFormatParser::DateFormatError(std::string_view setting, TFieldType fieldKind) const {
+  const std::string s = Trim(setting);
+  if (s.empty() || SameText(s, AutoDetect) || SameText(s, DetectPerRecord)) return {};
+  const std::string quoted = "the date format \"" + std::string(setting) + "\" ";
+  const std::string upper = UpperCase(s);
+  bool hasYear = upper.find("YY") != std::string::npos || ContainsText(s, "ISODate") ||
+                 SameText(s, "Excel Date") || SameText(s, "Excel DateTime");
+  if (!IsExcelFormat(s) && !ContainsText(s, "ISODate") && EntriesOf(s).empty() && !dbFormatIndex_.count(s)) {
+    bool hasField = false;
+    std::string why = UnknownFormatPart(s, hasField);
+    if (why.empty() && !hasField) why = "it holds no part of a date or time";
+    if (!why.empty())
+      return quoted + "cannot be used: " + why +
+             " (a format is written with yyyy, mm, mon, dd, hh24, hh, mi, ss, fff, am and separators, "
+             "e.g. dd/mm/yyyy hh24:mi:ss)";
+  }
+  if (IsDateBearingKind(fieldKind) && !hasYear)
+    return quoted + "has no year, so every date of the column would get one the data does not hold; "
+                    "use a format with yyyy or yy";
+  return {};
+}
 
 const std::vector<size_t>& TDateFormatParser::EntriesOf(std::string_view format) const {
   static const std::vector<size_t> none;

@@ -57,6 +57,12 @@ public:
   // setting that names no format, such as "auto detect", the value's own detected format).
   // Raises EPelmoraError when the value does not have the format or its parts are out of range.
   TParsedDateTime ParseDateTime(std::string_view value, std::string_view format) const;
+  // Empty when setting is a format this parser can read values with for a column of fieldKind
+  // (ftUnknown: any kind); otherwise why it cannot, for an error message. Besides the listed
+  // formats and the auto settings, a format may be written with the parts yyyy, yy, mm, mon,
+  // month, dd, dy, day, hh24, hh12, hh, mi, ss, f..., ms, us, am, pm, tz... and separators; a
+  // column holding dates needs a format with a year, or the database makes one up.
+  virtual std::string DateFormatError(std::string_view setting, TFieldType fieldKind = ftUnknown) const;
   // "Auto Detect" followed by the database formats in detector order.
   const std::vector<std::string>& FormatList() const { return formatList_; }
 

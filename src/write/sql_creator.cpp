@@ -219,6 +219,13 @@ void TSqlCreator::BuildValueRefs() {
     if (IsLobColumn(i)) {
       ValueRefs.push_back(helper_->GetLobParamRef(p, dbType));
     } else if (IsDateColumn(i)) {
+      // A format the parser cannot read values with is refused before any row is sent: the
+      // server would read letters it does not know as literals and write made-up dates.
+      if (auto* parser = tableStruct_->GetDateFormatParser()) {
+        const TFieldType known = tableStruct_->FieldKinds.empty() ? ftUnknown : GetColumnKind(i);
+        const std::string why = parser->DateFormatError(DateFormatOf(i), known);
+        if (!why.empty()) throw EPelmoraError("Column \"" + ColumnName(i) + "\": " + why);
+      }
       if (!helper_->NeedsStringToDate()) {
         ValueRefs.push_back(":" + p);
         continue;

@@ -479,6 +479,8 @@ TEST_F(CliTest, InformationOptionsAnswerWithoutLoggingOn) {
   }
   // No log was written, not even a logon error: nothing ran.
   EXPECT_FALSE(std::filesystem::exists(dir.File("x.log")));
+  // The error limit's 0 is no limit, which the help says where it names session files.
+  EXPECT_NE(RunPelmora({"--help"}, dir.Path()).Out.find("0 means no limit"), std::string::npos);
 }
 
 TEST_F(CliTest, UnwritableLogFileStopsTheRunBeforeItStarts) {
@@ -499,6 +501,48 @@ TEST_F(CliTest, WithoutLogfileTheRunHappensAndWritesNoLog) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     if (entry.path().extension() == ".log") ++files;
   EXPECT_EQ(files, 0u);
+}
+
+}  // namespace
+}  // namespace pelmora::test
+
+namespace pelmora::test {
+namespace {
+
+// A date format made of letters that are no date part (a session file edited by hand, or written
+// by an older window) fails its item with the reason before a row is sent; a sound one copies.
+TEST_F(CliTest, DateFormatThatIsNoFormatFailsTheItemAndWritesNothing) {
+  PgExec("create table " + schema + ".joined (id integer, joined date)");
+  struct Case {
+    const char* name;
+    const char* format;
+    int exitCode;
+    const char* rows;
+  } cases[] = {
+      {"nonsense", "QQ/XX/ZZZZ", 5, ""},
+      {"no year", "MM-DD", 5, ""},
+      {"sound", "YYYY-MM-DD", 0, "1|2021-03-04,2|,3|2022-12-31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PgExec("truncate " + schema + ".joined");
+    const std::string session = dir.File(std::string(c.name) + ".uld");
+    WriteFileText(session, "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+                           "Columns=1|3\r\nSelectedColumnNames=id|joined\r\nMapColumns=1\r\nSourceSchema=main\r\n"
+                           "SourceTable=customers\r\nDestSchema=" + schema + "\r\nDestTable=joined\r\nLoadType=Append\r\n"
+                           "DestFields=id;integer;;|joined;date;" + c.format + ";NULL\r\nErrorsToAllow=0\r\n");
+    const std::string log = dir.File(std::string(c.name) + ".log");
+    TProgramResult r = RunPelmora(With({"session=" + session, "logfile=" + log}, LogonParams()), dir.Path());
+    const std::string text = ReadFileText(log);
+    EXPECT_EQ(r.ExitCode, c.exitCode) << text;
+    EXPECT_EQ(PgScalar("select coalesce(string_agg(concat_ws('|', id, joined), ',' order by id), '') from " + schema +
+                       ".joined"),
+              c.rows);
+    if (c.exitCode) {
+      EXPECT_NE(text.find("Column \"joined\": the date format \"" + std::string(c.format) + "\""), std::string::npos)
+          << text;
+    }
+  }
 }
 
 }  // namespace

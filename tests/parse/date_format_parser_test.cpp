@@ -239,3 +239,57 @@ TEST(DateFormatParser, ParsersAreCreatedByQualifiedName) {
 
 }  // namespace
 }  // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+// Formats a user types in the column map: the parser's own and written ones pass, while letters
+// that are no date part, a format without any part, and a date column's format without a year
+// (the server would make the year up) are refused with the reason.
+TEST(DateFormatParser, WrittenFormatsAreCheckedBeforeUse) {
+  TPostgresDateFormatParser pg;
+  TSqliteDateFormatParser lite;
+  struct Case {
+    const char* format;
+    TFieldType kind;
+    const char* error;  // a part of the message; nullptr when accepted
+  } cases[] = {
+      {"", ftTimeStamp, nullptr},
+      {"Auto Detect", ftTimeStamp, nullptr},
+      {"detect per record", ftDate, nullptr},
+      {"YYYY-MM-DD HH24:MI:SS", ftTimeStamp, nullptr},
+      {"dd.mm.yyyy", ftDate, nullptr},
+      {"DD/MON/YYYY HH12:MI AM", ftTimeStamp, nullptr},
+      {"yyyy-mm-ddThh24:mi:ss.fff", ftTimeStamp, nullptr},
+      {"\"day\" DD \"of\" MONTH YYYY", ftDate, nullptr},
+      {"Excel DateTime", ftTimeStamp, nullptr},
+      {"hh24:mi:ss", ftTime, nullptr},
+      {"hh24:mi", ftUnknown, nullptr},
+      {"QQ/XX/ZZZZ", ftTimeStamp, "\"QQ\" is not a part of a date or time"},
+      {"QQ/XX/ZZZZ", ftUnknown, "QQ"},
+      {"dd/mm/yyyy qq", ftDate, "\"qq\" is not a part"},
+      {"-- / --", ftTime, "holds no part of a date or time"},
+      {"\"DD/MM", ftDate, "quote is not closed"},
+      {"hh24:mi:ss", ftTimeStamp, "has no year"},
+      {"MM/DD", ftDate, "has no year"},
+      {"Excel Time", ftDateTime, "has no year"},
+  };
+  for (const Case& c : cases)
+    for (TDateFormatParser* parser : {static_cast<TDateFormatParser*>(&pg), static_cast<TDateFormatParser*>(&lite)}) {
+      std::string why = parser->DateFormatError(c.format, c.kind);
+      if (!c.error) {
+        EXPECT_EQ(why, "") << c.format;
+      } else {
+        EXPECT_NE(why.find(c.error), std::string::npos) << c.format << ": " << why;
+        EXPECT_NE(why.find(c.format), std::string::npos) << why;
+      }
+    }
+  // Every format the parser lists can be chosen, and those with a year for any date column.
+  for (const std::string& f : pg.FormatList()) {
+    EXPECT_EQ(pg.DateFormatError(f), "") << f;
+    if (UpperCase(f).find("YY") != std::string::npos) EXPECT_EQ(pg.DateFormatError(f, ftTimeStamp), "") << f;
+  }
+}
+
+}  // namespace
+}  // namespace pelmora

@@ -44,6 +44,7 @@ void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
   if (btnHelp_ != help)
     QObject::connect(help, &QPushButton::clicked, this, [this] { Guarded([this] { ShowHelp(this, HelpTopic()); }); });
   lblConnect_ = label;
+  lblReason_ = findChild<QLabel*>("lblConnectReason");
   btnConnect_ = connect;
   btnHelp_ = help;
   mode_ = mode;
@@ -52,6 +53,10 @@ void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
 }
 
 void TDBLogonForm::SetStatus(const QString& text, const QColor* color) {
+  if (lblReason_) {
+    lblReason_->setText(QString::fromStdString(failure_));
+    lblReason_->setVisible(!failure_.empty());
+  }
   if (!lblConnect_) return;
   lblConnect_->setText(text);
   QPalette palette = lblConnect_->palette();
@@ -61,8 +66,16 @@ void TDBLogonForm::SetStatus(const QString& text, const QColor* color) {
 
 void TDBLogonForm::UpdateStatus() {
   static const QColor green(0, 128, 0);
+  static const QColor red(255, 0, 0);
   if (connection_ && connection_->Connected()) SetStatus("Connected.", &green);
+  else if (!failure_.empty()) SetStatus("Cannot Connect.", &red);
   else SetStatus("Not Connected.", nullptr);
+}
+
+bool TDBLogonForm::RememberedInFull() const {
+  if (!option_ || !cbbRecentDatabases_ || cbbRecentDatabases_->currentIndex() < 0) return false;
+  if (NeedsPassword() && !option_->SavePassword) return false;
+  return !option_->UseSSH || (option_->SSHOption && option_->SSHOption->SSHSavePassword);
 }
 
 std::string TDBLogonForm::Role() const {
@@ -102,6 +115,13 @@ QWidget* TDBLogonForm::MakeButtons() {
   font.setBold(true);
   status->setFont(font);
   column->addWidget(status);
+  // Why the last connect failed, kept on the page next to its status.
+  auto* reason = new QLabel(box);
+  reason->setObjectName("lblConnectReason");
+  reason->setWordWrap(true);
+  reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  reason->hide();
+  column->addWidget(reason);
   return box;
 }
 
@@ -140,6 +160,7 @@ void TDBLogonForm::ConnectDatabase() {
 
 bool TDBLogonForm::ConnectClick() {
   if (!ValidateInput()) return false;
+  failure_.clear();
   SetStatus("Connecting ...", nullptr);
   if (lblConnect_) lblConnect_->repaint();
   TBusyCursor busy(this);
@@ -161,8 +182,9 @@ bool TDBLogonForm::ConnectClick() {
     SetStatus("Connected.", &green);
   } catch (const std::exception& e) {
     static const QColor red(255, 0, 0);
+    failure_ = e.what() + GetErrorDetail();
     SetStatus("Cannot Connect.", &red);
-    throw EPelmoraError(e.what() + GetErrorDetail());
+    throw EPelmoraError(failure_);
   }
   return true;
 }

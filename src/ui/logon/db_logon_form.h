@@ -40,8 +40,15 @@ public:
   void SetFormUseMode(TFormUseMode mode);
   TFormUseMode FormUseMode() const { return mode_; }
 
-  // "Connected." (green) while the connection is connected, else "Not Connected.".
+  // "Connected." (green) while the connection is connected, else "Cannot Connect." with the
+  // reason after a failed connect, else "Not Connected.".
   void UpdateStatus();
+  // The reason of the last failed connect shown under the status ("" after a success).
+  std::string FailureReason() const { return failure_; }
+  // True when the logon on the form was remembered with all a connect needs (its password saved,
+  // where the kind asks for one, and the SSH password when it goes through SSH): it can be
+  // connected without asking the user.
+  bool RememberedInFull() const;
   // The Connect button: checks the input, connects, remembers the logon. Raises the connect
   // error followed by GetErrorDetail; returns false when the input check failed.
   bool ConnectClick();
@@ -60,6 +67,8 @@ protected:
   virtual bool ValidateInput() = 0;
   virtual void BeforeConnect() {}
   virtual std::string GetErrorDetail() const { return {}; }
+  // Whether a logon of this kind needs a password (a database file may have none).
+  virtual bool NeedsPassword() const { return true; }
   virtual void OptionToControls(TDBLogonOption& option) = 0;
   virtual void ControlsToOption(TDBLogonOption& option) = 0;
 
@@ -89,6 +98,8 @@ private:
   TSSHConnection* ssh_ = nullptr;
   TDBLogonOption* option_ = nullptr;
   QLabel* lblConnect_ = nullptr;
+  QLabel* lblReason_ = nullptr;
+  std::string failure_;
   QPushButton* btnConnect_ = nullptr;
   QPushButton* btnHelp_ = nullptr;
   QComboBox* cbbRecentDatabases_ = nullptr;

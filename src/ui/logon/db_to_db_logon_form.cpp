@@ -79,21 +79,54 @@ void TDBToDBLogonForm::showEvent(QShowEvent* event) {
 
 bool TDBToDBLogonForm::ShowLogon() {
   exec();
+  return BothConnected();
+}
+
+bool TDBToDBLogonForm::BothConnected() const {
   return source_->GetLogon()->IsConnected() && target_->GetLogon()->IsConnected();
 }
 
 void TDBToDBLogonForm::btConnectClick() {
-  if (!source_->GetLogon()->IsConnected()) {
-    pgcDB_->setCurrentIndex(0);
-    ShowMessage(this, "Please log on to source " + source_->GetDictionary()->GetProviderName(), QMessageBox::Warning);
-    return;
+  struct TSide {
+    TDBObjectFactory* factory;
+    TDBLogonForm* form;
+    const char* role;
+  };
+  const TSide sides[] = {{source_, sourceForm_, "source"}, {target_, targetForm_, "target"}};
+  std::string failures;
+  int firstFailed = -1;
+  for (int i = 0; i < 2; ++i) {
+    const TSide& side = sides[i];
+    if (side.factory->GetLogon()->IsConnected()) continue;
+    pgcDB_->setCurrentIndex(i);
+    try {
+      if (!side.form->ConnectClick()) return;  // the page said what its input lacks
+    } catch (const std::exception& e) {
+      if (firstFailed < 0) firstFailed = i;
+      failures += std::string(failures.empty() ? "" : "\n\n") + "Cannot log on to " + side.role + " " +
+                  side.factory->GetDictionary()->GetProviderName() + ": " + e.what();
+    }
   }
-  if (!target_->GetLogon()->IsConnected()) {
-    pgcDB_->setCurrentIndex(1);
-    ShowMessage(this, "Please log on to target " + target_->GetDictionary()->GetProviderName(), QMessageBox::Warning);
+  if (firstFailed >= 0 || !BothConnected()) {
+    pgcDB_->setCurrentIndex(firstFailed >= 0 ? firstFailed : 0);
+    ShowMessage(this, failures.empty() ? "Please log on to both databases" : failures, QMessageBox::Warning);
     return;
   }
   accept();
+}
+
+bool TDBToDBLogonForm::ConnectRemembered() {
+  for (auto [factory, form] : {std::pair{source_, sourceForm_}, std::pair{target_, targetForm_}})
+    if (!factory->GetLogon()->IsConnected() && !form->RememberedInFull()) return false;
+  for (auto [factory, form] : {std::pair{source_, sourceForm_}, std::pair{target_, targetForm_}}) {
+    if (factory->GetLogon()->IsConnected()) continue;
+    try {
+      form->ConnectClick();
+    } catch (const std::exception&) {
+      // shown on the form's page: the dialog comes up with it
+    }
+  }
+  return BothConnected();
 }
 
 std::string TDBToDBLogonForm::HelpTopic() const {

@@ -25,9 +25,14 @@ public:
 
   TDBLogonForm* SourceForm() const { return sourceForm_; }
   TDBLogonForm* TargetForm() const { return targetForm_; }
-  // The "Ok" button: closes the dialog when both sides are connected, else names the side
-  // still to log on to and brings its page to the front.
+  // The "Ok" button: connects each side not connected yet with what its page holds (each page
+  // shows its result), then closes the dialog when both are connected, else brings the first
+  // side that is not to the front with why.
   void btConnectClick();
+  // At the start: when every side not connected was remembered in full (password saved), connects
+  // them without showing the dialog; answers whether both are connected. Failures show on their
+  // pages for when the dialog is shown.
+  bool ConnectRemembered();
   std::string HelpTopic() const;
 
 protected:
@@ -35,6 +40,7 @@ protected:
 
 private:
   TDBLogonForm* Embed(TDBObjectFactory* factory, const char* pageName, const std::string& suffix);
+  bool BothConnected() const;
 
   TDBObjectFactory* source_;
   TDBObjectFactory* target_;

@@ -22,6 +22,7 @@ protected:
   void ConnectDatabase() override;
   bool ValidateInput() override;
   std::string GetErrorDetail() const override;
+  bool NeedsPassword() const override { return false; }
   void OptionToControls(TDBLogonOption& option) override;
   void ControlsToOption(TDBLogonOption& option) override;
 

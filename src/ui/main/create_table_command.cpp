@@ -1,6 +1,10 @@
 #include "ui/main/create_table_command.h"
 
+#include <regex>
+
 #include "db/object_factory.h"
+#include "db/table_struct.h"
+#include "platform/field_type.h"
 #include "schema/table_create_helper.h"
 #include "schema/table_creator.h"
 #include "schema/table_info_mapper.h"
@@ -83,10 +87,31 @@ bool TDestTableCreator::Execute() {
     return command_->ShowForTableInfo(*info);
   }
   helper_->TableName = source_->ItemName;
+  // A query's table is named after the first table it reads (the item name "Data" names nothing).
+  if (auto* query = dynamic_cast<TQuerySourceOptions*>(source_)) {
+    const std::string first = FirstTableOfQuery(query->StatementText());
+    if (!first.empty()) helper_->TableName = first;
+  }
   source_->RefreshTableStruct();
   TTableStruct* fields = source_->GetTableStruct();
-  helper_->MapFieldKinds(fields ? fields->GetSelectedFieldKinds() : TNameValueList(), target_.GetDBType());
+  TNameValueList kinds = fields ? fields->GetSelectedFieldKinds() : TNameValueList();
+  // No columns chosen yet (the map not shown): every column of the result is proposed.
+  if (fields && kinds.Empty())
+    for (const std::string& name : fields->FieldNames) kinds.SetValue(name, FieldTypeName(fields->GetFieldKind(name)));
+  helper_->MapFieldKinds(kinds, target_.GetDBType());
   return command_->ShowForFields();
+}
+
+std::string FirstTableOfQuery(const std::string& sql) {
+  static const std::regex from(
+      R"re(\bfrom\s+("([^"]+)"|\[([^\]]+)\]|`([^`]+)`|([A-Za-z_][A-Za-z0-9_$]*))(\s*\.\s*("([^"]+)"|\[([^\]]+)\]|`([^`]+)`|([A-Za-z_][A-Za-z0-9_$]*)))?)re",
+      std::regex::icase);
+  std::smatch m;
+  if (!std::regex_search(sql, m, from)) return {};
+  // The part after a dot is the table; the quoted forms without their quotes.
+  for (int g : {8, 9, 10, 11, 2, 3, 4, 5})
+    if (m[g].matched) return m[g].str();
+  return {};
 }
 
 std::string TDestTableCreator::GetCreatedTableName() const { return command_->GetTableName(); }

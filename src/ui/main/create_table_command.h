@@ -77,6 +77,10 @@ private:
   std::unique_ptr<TCreateTableCommand> command_;
 };
 
+// The table a query reads first (after its first FROM, without schema or quotes); "" when it reads
+// none by name (a subquery, no FROM).
+std::string FirstTableOfQuery(const std::string& sql);
+
 // The object browser's "Create Table": true when a table was created, its name in createdName.
 bool ShowNewTableDialog(TDBObjectFactory& factory, std::string* createdName = nullptr, QWidget* parent = nullptr);
 // The object browser's "View Table Struct": the table's description in a view-only dialog.

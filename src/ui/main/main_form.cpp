@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -32,6 +31,7 @@
 #include "platform/global_store.h"
 #include "platform/registry_store.h"
 #include "ui/common/busy_cursor.h"
+#include "ui/common/desktop_opener.h"
 #include "ui/common/guarded.h"
 #include "ui/common/help_window.h"
 #include "ui/common/message_box.h"
@@ -363,7 +363,9 @@ void TMainForm::showEvent(QShowEvent* event) {
     const bool bothConnected = source_->GetLogon()->IsConnected() && target_->GetLogon()->IsConnected();
     // Connections already open (logged on before this window showed): take them as logged on
     // instead of showing a window that is logged off over open connections.
-    if (bothConnected) ApplyLoggedOn();
+    // Both logons remembered with their passwords: connected without asking; the dialog shows
+    // only when that fails (with the reason on the page) or something is not remembered.
+    if (bothConnected || logonForm_->ConnectRemembered()) ApplyLoggedOn();
     else actions_->actLogon->trigger();
     if (source_->GetLogon()->IsConnected() && target_->GetLogon()->IsConnected())
       Guarded([this] { ShowStartTaskDlgOnce(this, StartTaskHandlers(this)); });
@@ -482,7 +484,7 @@ void TMainForm::OpenExceptionFile() {
     ShowMessage(this, "No error has been logged: " + file + " does not exist yet.");
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+  OpenWithDesktop(this, file);
 }
 
 void TMainForm::RestoreWindowState() {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 #include "db/db_dictionary.h"
 #include "db/dialect_helper.h"
@@ -12,6 +13,7 @@
 #include "platform/strings.h"
 #include "platform/uni_connection.h"
 #include "platform/uni_query.h"
+#include "ui/common/guarded.h"
 
 namespace pelmora {
 
@@ -272,15 +274,46 @@ void TQueryTableModel::Attach(TUniQuery* query, std::optional<TQueryUpdateTarget
   target_ = query_ ? std::move(target) : std::nullopt;
   columns_.clear();
   rows_.clear();
+  fieldKinds_.clear();
+  more_ = false;
+  rowsRead_ = 0;
+  statement_ = query_ ? query_->SQL() : std::string();
   fieldCount_ = query_ ? query_->FieldCount() : 0;
   for (int f = 0; f < fieldCount_; ++f) {
-    if (target_ && f == target_->RowIdColumn) continue;
     TUniField& field = query_->Fields(f);
+    fieldKinds_.push_back(field.DataType());
+    if (target_ && f == target_->RowIdColumn) continue;
     columns_.push_back({f, QString::fromStdString(field.DisplayLabel()), field.DataType()});
   }
-  if (query_) ReadRows(query_->FetchRows());
+  if (query_) {
+    ReadRows(query_->FetchRows());
+    LetGo();
+  }
   endResetModel();
   NotifyPending();
+}
+
+void TQueryTableModel::LetGo() {
+  more_ = false;
+  if (!releaseBetweenPages_ || !query_ || !query_->Active()) return;
+  more_ = !query_->Eof();
+  query_->Close();
+  if (query_->SQL() != statement_) query_->SetSQL(statement_);
+}
+
+void TQueryTableModel::Reopen() {
+  // The rows already read are skipped by the database itself; a statement that ends in a
+  // semicolon or a comment is wrapped as it stands on its own lines.
+  std::string sql = statement_;
+  while (!sql.empty() && (std::isspace(static_cast<unsigned char>(sql.back())) || sql.back() == ';')) sql.pop_back();
+  query_->SetQueryRecCount(false);
+  query_->SetSQL("select * from (\n" + sql + "\n) limit -1 offset " + std::to_string(rowsRead_));
+  try {
+    query_->Open();
+  } catch (...) {
+    query_->SetSQL(statement_);
+    throw;  // more_ stays: the next scroll tries again
+  }
 }
 
 void TQueryTableModel::Detach() { Attach(nullptr); }
@@ -293,25 +326,49 @@ void TQueryTableModel::ReadRows(int count) {
       TUniField& field = query_->Fields(f);
       Cell& cell = row.cells[f];
       cell.null = field.IsNull();
-      if (!cell.null) cell.text = IsBytesKind(field.DataType()) ? field.AsBytes() : field.AsString();
+      if (!cell.null) cell.text = IsBytesKind(fieldKinds_[f]) ? field.AsBytes() : field.AsString();
     }
     row.original = row.cells;
     rows_.push_back(std::move(row));
+    ++rowsRead_;
     query_->Next();
   }
 }
 
 bool TQueryTableModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && query_ && query_->Active() && !query_->Eof();
+  return !parent.isValid() && query_ && (more_ || (query_->Active() && !query_->Eof()));
 }
 
 void TQueryTableModel::fetchMore(const QModelIndex& parent) {
-  if (!canFetchMore(parent)) return;
+  if (parent.isValid()) return;
+  // Called by the view while it scrolls or paints: an error is shown, and the rest is not read
+  // (asked again at every repaint otherwise).
+  try {
+    FetchPage(false);
+  } catch (const std::exception& e) {
+    more_ = false;
+    ReportException(e);
+  }
+}
+
+void TQueryTableModel::FetchPage(bool toTheEnd) {
+  if (!canFetchMore(QModelIndex())) return;
   // How many the next read brings is not known before reading: read, then announce.
   const int before = static_cast<int>(rows_.size());
   std::vector<Row> kept;
   kept.swap(rows_);
-  ReadRows(query_->FetchRows());
+  int count = query_->FetchRows();
+  if (more_) {
+    try {
+      Reopen();
+    } catch (...) {
+      rows_.swap(kept);
+      throw;
+    }
+  }
+  if (toTheEnd) count = INT_MAX;
+  ReadRows(count);
+  LetGo();
   std::vector<Row> fresh;
   fresh.swap(rows_);
   rows_.swap(kept);
@@ -322,7 +379,7 @@ void TQueryTableModel::fetchMore(const QModelIndex& parent) {
 }
 
 void TQueryTableModel::FetchAll() {
-  while (canFetchMore(QModelIndex())) fetchMore(QModelIndex());
+  while (canFetchMore(QModelIndex())) FetchPage(true);
 }
 
 QString TQueryTableModel::Label(int column) const { return columns_.at(column).label; }
@@ -482,7 +539,7 @@ void TQueryTableModel::ApplyUpdates(TUniConnection& connection) {
   if (connection.InTransaction())
     throw EPelmoraError("The changes cannot be applied while a transaction of this connection is open.");
   const TQueryUpdateTarget& t = *target_;
-  auto kindOf = [&](int field) { return query_ ? query_->Fields(field).DataType() : ftUnknown; };
+  auto kindOf = [&](int field) { return field < static_cast<int>(fieldKinds_.size()) ? fieldKinds_[field] : ftUnknown; };
   std::vector<std::pair<size_t, std::vector<Cell>>> inserted;
 
   connection.StartTransaction();

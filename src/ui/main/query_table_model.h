@@ -55,6 +55,11 @@ public:
   void Attach(TUniQuery* query, std::optional<TQueryUpdateTarget> target = std::nullopt);
   void Detach();
   TUniQuery* Query() const { return query_; }
+  // With true (set before Attach), the query is closed after each page it gives and opened again
+  // at the next page with the rows read so far skipped by the database: a SQLite result then
+  // holds no read transaction (which keeps writers out of the file) while it is only shown.
+  // Only for statements that read: the statement runs again for each page.
+  void SetReleaseBetweenPages(bool value) { releaseBetweenPages_ = value; }
   bool Editable() const { return target_.has_value(); }
 
   // Reads the rest of the result.
@@ -110,13 +115,24 @@ private:
 
   void ReadRows(int count);
   void NotifyPending();
+  // Closes the query after a page when pages are read apart; more_ says whether rows remain.
+  void LetGo();
+  // Reads the next page (toTheEnd: every row left) and announces its rows.
+  void FetchPage(bool toTheEnd);
+  // Opens the query again at the first row not read yet (pages read apart).
+  void Reopen();
 
   TUniQuery* query_ = nullptr;
   std::optional<TQueryUpdateTarget> target_;
   std::vector<Column> columns_;
   std::vector<Row> rows_;
   int fieldCount_ = 0;
+  std::vector<TFieldType> fieldKinds_;  // of every field, the hidden rowid included
   bool pending_ = false;
+  bool releaseBetweenPages_ = false;
+  bool more_ = false;         // closed between pages with rows left
+  int rowsRead_ = 0;          // rows read from the result (inserted rows not counted)
+  std::string statement_;     // the statement as first opened
 };
 
 }  // namespace pelmora

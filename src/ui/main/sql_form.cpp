@@ -376,7 +376,7 @@ bool TSqlForm::OpenQuery(const std::string& sql, bool recordCount, long long& re
   try {
     qrySql_->Open();
   } catch (const std::exception& e) {
-    AddInfoLine(e.what());
+    AddInfoLine(WithLockedDatabaseAdvice(e.what()));
     SetInfoError(true);
     ShowInfo();
     return false;
@@ -399,6 +399,10 @@ bool TSqlForm::OpenQuery(const std::string& sql, bool recordCount, long long& re
       qrySql_->SetQueryRecCount(false);
     }
   }
+  // A SELECT on a SQLite file is read a page at a time and let go in between, so that a shown
+  // result keeps no other writer (another program, a DROP TABLE in another tab) out of the file.
+  model_->SetReleaseBetweenPages(!factory_->GetConnection()->IsPostgreSQL() &&
+                                 LowerCase(Trim(sql)).starts_with("select"));
   model_->Attach(qrySql_.get(), target);
   editState_->setText(QString::fromStdString(target ? "Editable: " + plan->Table : reason));
   return true;
@@ -425,7 +429,7 @@ bool TSqlForm::RunScript() {
     if (stopRequested_) scrSql_->BreakExec();
   };
   scrSql_->OnError = [&](const EDatabaseError& e, const std::string&, TErrorAction& action) {
-    AddInfoLine(e.what());
+    AddInfoLine(WithLockedDatabaseAdvice(e.what()));
     AddInfoLine("");
     SetInfoError(true);
     action = eaAbort;
@@ -433,13 +437,14 @@ bool TSqlForm::RunScript() {
   try {
     scrSql_->Execute();
   } catch (const std::exception& e) {
-    AddInfoLine(e.what());
+    AddInfoLine(WithLockedDatabaseAdvice(e.what()));
     AddInfoLine("");
     SetInfoError(true);
   }
   scrSql_->AfterExecute = nullptr;
   scrSql_->OnError = nullptr;
   if (lastReturnedRows && qrySql_->Active()) {
+    model_->SetReleaseBetweenPages(false);  // a script's statement is not run again
     model_->Attach(qrySql_.get());
     editState_->setText("Read-only: the result of a script.");
     return true;
@@ -461,7 +466,7 @@ void TSqlForm::PostEdits() {
     statusPanel_->setText("Changes applied.");
   } catch (const std::exception& e) {
     // The grid stays in view with its edits pending; the message also goes to the message pane.
-    AddInfoLine(e.what());
+    AddInfoLine(WithLockedDatabaseAdvice(e.what()));
     AddInfoLine("");
     SetInfoError(true);
     lblGridError->setText(QString::fromStdString(e.what()));

@@ -19,12 +19,13 @@
 
 namespace pelmora {
 
+// The wizards under the names the File menu gives them.
 const TSessionKind kSessionKinds[4] = {
-    {"TableToTable", "Import From Table", "TableSessions", "uld", "Import Table Session File (*.uld)"},
-    {"QueryToTable", "Import From Query", "QuerySessions", "ulq", "Import Qeury Session File (*.ulq)"},
-    {"TableSetToTableSet", "Import All Tables", "AllSessions", "ula", "Import All Tables Session File (*.ula)"},
-    {"TableSetToTable", "Import Similar Tables", "SimilarTablesSessions", "uls",
-     "Import Similar Tables Session File (*.uls)"},
+    {"TableToTable", "Table To Table", "TableSessions", "uld", "Table To Table Session File (*.uld)"},
+    {"QueryToTable", "Query To Table", "QuerySessions", "ulq", "Query To Table Session File (*.ulq)"},
+    {"TableSetToTableSet", "Tables To Tables", "AllSessions", "ula", "Tables To Tables Session File (*.ula)"},
+    {"TableSetToTable", "Similar Tables To 1 Table", "SimilarTablesSessions", "uls",
+     "Similar Tables To 1 Table Session File (*.uls)"},
 };
 
 namespace {

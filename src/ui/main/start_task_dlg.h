@@ -17,7 +17,7 @@ namespace pelmora {
 // One of the four session kinds, in the dialog's order.
 struct TSessionKind {
   const char* ConvertType;  // "TableToTable", ...
-  const char* Caption;      // "Import From Table", ...
+  const char* Caption;      // "Table To Table", ... (the File menu's names)
   const char* MruSubKey;    // below "Software\Korvalen\Pelmora\"
   const char* Extension;
   const char* Filter;

@@ -79,6 +79,7 @@ void TViewDataForm::OpenData(const std::string& statement) {
       qrySql_->SetQueryRecCount(false);
     }
   }
+  model_->SetReleaseBetweenPages(!factory_->GetConnection()->IsPostgreSQL());  // see TSqlForm::OpenQuery
   model_->Attach(qrySql_.get());
   CapColumnWidths(*grdData, 200);
 }

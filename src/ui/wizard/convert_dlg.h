@@ -20,6 +20,8 @@ public:
   std::function<void(TConvertDlg* sender)> OnSaveSession;
   std::function<bool(TConvertDlg* sender)> OnCanClose;  // true when unset
   std::function<void(TConvertDlg* sender)> OnView;
+  // The log file of the run being shown (set before it starts; empty: none).
+  std::string LogFile;
 
   virtual void BeginConvert();
   virtual void EndConvert();

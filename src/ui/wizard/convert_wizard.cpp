@@ -7,6 +7,7 @@
 #include "log/log.h"
 #include "persist/session_object_factory.h"
 #include "platform/strings.h"
+#include "session/convert_options.h"
 #include "session/convert_session.h"
 #include "session/convert_type_options.h"
 #include "ui/common/guarded.h"
@@ -158,6 +159,7 @@ void TConvertWizard::StartConvert() {
   QApplication::setOverrideCursor(Qt::BusyCursor);
   try {
     ViewConfiguration->FormToSession();
+    ConvertDlg->LogFile = Session->MiscOptions() ? Session->MiscOptions()->LogFile : std::string();
     ConvertDlg->BeginConvert();
     ViewConfiguration->Execute();
   } catch (const std::exception& e) {

@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "db/table_struct.h"
+#include "parse/date_format_parser.h"
 #include "platform/strings.h"
 #include "session/dest_options.h"
 #include "session/fields_map_string.h"
@@ -278,6 +280,7 @@ void TTableFieldMapController::DestChanged() {
 
 bool TTableFieldMapController::CheckOptions() {
   if (!View || !tableDest_) return true;
+  if (!CheckDateFormats()) return false;
   const std::string key = tableDest_->GetUpdateKey();
   const std::string type = tableDest_->GetLoadType();
   // The key matters only to the modes that use it; a key left over from them is ignored.
@@ -288,6 +291,23 @@ bool TTableFieldMapController::CheckOptions() {
   ShowMessage(view.Grid()->window(), "Please check Update Key: " + key);
   view.Grid()->setFocus();
   return false;
+}
+
+bool TTableFieldMapController::CheckDateFormats() {
+  TTableFieldMapView& view = MapView();
+  auto* table = tableDest_->TableStruct();
+  TDateFormatParser* parser = table ? table->GetDateFormatParser() : nullptr;
+  if (!parser || !view.GetMapColumns()) return true;
+  for (int r = 0; r < view.RowCount(); ++r) {
+    const std::string target = view.GetTargetField(r);
+    if (!view.GetInclude(r) || target.empty()) continue;
+    const std::string why = parser->DateFormatError(view.GetFormat(r), table->GetFieldKind(target));
+    if (why.empty()) continue;
+    ShowMessage(view.Grid()->window(), "field #" + std::to_string(r + 1) + " \"" + target + "\": " + why);
+    FocusRow(view.Grid(), r);
+    return false;
+  }
+  return true;
 }
 
 void TTableFieldMapController::SaveOptions() {

@@ -95,6 +95,8 @@ public:
   TTableFieldMapView& MapView() { return static_cast<TTableFieldMapView&>(*View); }
 
 private:
+  // Each included row's date format readable for its target column; a message naming the row otherwise.
+  bool CheckDateFormats();
   void TargetChanged(int column, int row);
   void GiveFormats();
   TTableDestOptions* tableDest_ = nullptr;

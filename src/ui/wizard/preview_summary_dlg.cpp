@@ -56,6 +56,12 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(const QString& name, bool withPreview, QW
   auto* errorsLabel = NewLabel(pnlWork, "lblErrorsToAllow", "Errors to allow");
   auto* errors = NewSpin(pnlWork, "edtErrorsToAllow");
   SetBuddy(errorsLabel, errors);
+  // 0 is read as "stop at the first error" by many: the box and the line beside it say otherwise.
+  errors->setSpecialValueText("No limit");
+  errors->setToolTip("Rejected rows after which a table's load stops; 0: no limit, every row is tried");
+  auto* errorsHint = NewLabel(pnlWork, "lblErrorsToAllowHint",
+                              "rejected rows before a table's load stops (0: no limit)");
+  errorsHint->setEnabled(false);
   auto* logLabel = NewLabel(pnlWork, "Label1", "Log File");
   auto* log = new TFileNameEdit(pnlWork);
   log->setObjectName("edtLogFile");
@@ -67,7 +73,8 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(const QString& name, bool withPreview, QW
   layout->addWidget(skipLabel, 2, 3, Qt::AlignRight);
   layout->addWidget(skip, 2, 4);
   layout->addWidget(errorsLabel, 3, 0);
-  layout->addWidget(errors, 3, 1, 1, 2, Qt::AlignLeft);
+  layout->addWidget(errors, 3, 1);
+  layout->addWidget(errorsHint, 3, 2, 1, 4);
   layout->addWidget(logLabel, 4, 0);
   layout->addWidget(log, 4, 1, 1, 5);
   layout->setColumnStretch(5, 1);

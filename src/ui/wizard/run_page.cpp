@@ -104,12 +104,22 @@ bool TConvertSessionExecuteController::Execute() {
   outputer_->LogFile = session_ && session_->MiscOptions() ? session_->MiscOptions()->LogFile : std::string();
   outputer_->Clear();
   outputer_->Output("Converting...");
+  // A Stop marks the window titles while the run winds down; they get their name back at its end.
+  struct TTitleKeeper {
+    bool& running;
+    QString title = QApplication::applicationDisplayName();
+    ~TTitleKeeper() {
+      running = false;
+      QApplication::setApplicationDisplayName(title);
+    }
+  } keeper{running_};
+  running_ = true;
   return executor_->Execute();
 }
 
 void TConvertSessionExecuteController::Stop() {
   executor_->Stop();
-  QApplication::setApplicationDisplayName(StoppedTitle);
+  if (running_) QApplication::setApplicationDisplayName(StoppedTitle);
 }
 
 TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() = default;

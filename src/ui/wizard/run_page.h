@@ -84,7 +84,7 @@ public:
   TProgressConvertOutputer& Outputer() { return *outputer_; }
   TConvertSessionExecutor& Executor() { return *executor_; }
 
-  // The application's display name after a Stop.
+  // The application's display name from a Stop to the end of the run.
   static constexpr const char* StoppedTitle = "PelmoraConvert Stop";
 
 protected:
@@ -94,6 +94,7 @@ protected:
 
 private:
   bool CheckConnections();
+  bool running_ = false;
 
   std::unique_ptr<TQtProgressBar> bar_;
   std::unique_ptr<TQtLabel> message_, percent_, notify_;

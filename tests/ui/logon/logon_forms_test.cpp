@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "db/logon_option.h"
@@ -104,10 +105,11 @@ TEST_F(LogonForms, FirstStartShowsBothPagesEmptyAndOkNamesTheMissingSide) {
   EXPECT_EQ(Status(PgPage()), "Not Connected.");
   EXPECT_EQ(dialog->HelpTopic(), "sqlite_logon.html");
 
+  // Ok connects what is not connected: the empty source page says what it lacks.
   TMessageBoxAnswerer answer;
   pages->setCurrentIndex(1);
   QTest::mouseClick(Find<QPushButton>("btConnect"), Qt::LeftButton);
-  EXPECT_EQ(answer.Last(), "Please log on to source SQLite");
+  EXPECT_EQ(answer.Last(), "Please input Sqlite file name.");
   EXPECT_EQ(pages->currentIndex(), 0);
   EXPECT_TRUE(dialog->isVisible());
 }
@@ -201,9 +203,15 @@ TEST_F(LogonForms, PostgresConnectListsDatabasesAndOkClosesWhenBothAreConnected)
   ASSERT_EQ(errors.messages.size(), 1u);
   EXPECT_NE(errors.messages[0].find("password"), std::string::npos) << errors.messages[0];
   EXPECT_EQ(Status(PgPage()), "Cannot Connect.");
+  // Ok tries the target again: its page in front, the server's reason in the message and on it.
+  Find<QTabWidget>("pgcDB")->setCurrentIndex(0);
   QTest::mouseClick(Find<QPushButton>("btConnect"), Qt::LeftButton);
-  EXPECT_EQ(answer.Last(), "Please log on to target PostgreSQL");
+  EXPECT_EQ(answer.Last().rfind("Cannot log on to target PostgreSQL: ", 0), 0u) << answer.Last();
+  EXPECT_NE(answer.Last().find("password"), std::string::npos) << answer.Last();
   EXPECT_EQ(Find<QTabWidget>("pgcDB")->currentIndex(), 1);
+  EXPECT_EQ(Status(PgPage()), "Cannot Connect.");
+  EXPECT_NE(InPg<QLabel>("lblConnectReason")->text().indexOf("password"), -1);
+  EXPECT_TRUE(InPg<QLabel>("lblConnectReason")->isVisible());
 
   // the database list: read from the server once per text
   FillPg(test::PgConfig().password);
@@ -246,6 +254,57 @@ TEST_F(LogonForms, PostgresConnectListsDatabasesAndOkClosesWhenBothAreConnected)
   EXPECT_EQ(InPg<QLineEdit>("edServer")->text().toStdString(), c.host);
   EXPECT_EQ(InPg<QLineEdit>("edPassword")->text().toStdString(), "");
   EXPECT_EQ(Status(PgPage()), "Not Connected.");
+}
+
+// Ok connects both sides in one press; at the next start, logons remembered with their
+// passwords connect without the dialog, and one whose password was not saved waits for it.
+TEST_F(LogonForms, OkConnectsBothSidesAndRememberedLogonsConnectAtTheStart) {
+  TMessageBoxAnswerer answer;
+  TErrorReports errors;
+  const std::string file = dir.File("shop.db");
+  test::SqliteExec(file, "create table t(a int);");
+  InSqlite<QLineEdit>("edtSqliteFile")->setText(QString::fromStdString(file));
+  FillPg(test::PgConfig().password);
+  InPg<QCheckBox>("chkSavePassword")->setChecked(true);
+  EXPECT_FALSE(dialog->ConnectRemembered()) << "nothing remembered yet";
+  QTimer::singleShot(0, [&] { QTest::mouseClick(Find<QPushButton>("btConnect"), Qt::LeftButton); });
+  EXPECT_TRUE(dialog->ShowLogon());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(Status(SqlitePage()), "Connected.");
+  EXPECT_EQ(Status(PgPage()), "Connected.");
+  EXPECT_TRUE(errors.messages.empty());
+
+  // The next start: both remembered in full.
+  source->GetLogon()->Logoff();
+  target->GetLogon()->Logoff();
+  MakeDialog();
+  EXPECT_TRUE(dialog->ConnectRemembered());
+  EXPECT_TRUE(source->GetConnection()->Connected());
+  EXPECT_TRUE(target->GetConnection()->Connected());
+
+  // The source file gone: its page shows why when the dialog comes up; the target connects.
+  source->GetLogon()->Logoff();
+  target->GetLogon()->Logoff();
+  std::filesystem::rename(file, dir.File("moved.db"));
+  MakeDialog();
+  EXPECT_FALSE(dialog->ConnectRemembered());
+  EXPECT_TRUE(target->GetConnection()->Connected());
+  dialog->hide();
+  dialog->show();
+  EXPECT_EQ(Status(SqlitePage()), "Cannot Connect.");
+  EXPECT_NE(InSqlite<QLabel>("lblConnectReason")->text().indexOf(QString::fromStdString(file)), -1);
+  EXPECT_TRUE(answer.Texts().empty()) << "nothing is asked at the start";
+
+  // The password not saved: nothing is connected without asking.
+  std::filesystem::rename(dir.File("moved.db"), file);
+  target->GetLogon()->Logoff();
+  InPg<QCheckBox>("chkSavePassword")->setChecked(false);
+  ClickConnect(PgPage());
+  target->GetLogon()->Logoff();
+  MakeDialog();
+  EXPECT_FALSE(dialog->ConnectRemembered());
+  EXPECT_FALSE(source->GetConnection()->Connected());
+  EXPECT_FALSE(target->GetConnection()->Connected());
 }
 
 TEST_F(LogonForms, CancelStillReportsBothConnected) {

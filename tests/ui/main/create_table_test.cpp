@@ -322,7 +322,7 @@ TEST_F(CreateTablePostgres, NewTableFromSourceQuery) {
   std::vector<std::string> rows;
   WhenShown<TCreateTableDlg>([&](TCreateTableDlg* dlg) {
     EXPECT_EQ(dlg->cbbSchema->currentText().toStdString(), schema);
-    EXPECT_EQ(dlg->edtTableName->text().toStdString(), "data");
+    EXPECT_EQ(dlg->edtTableName->text().toStdString(), "t");  // the table the query reads
     for (int r = 0; r < dlg->grdColumns->rowCount(); ++r)
       rows.push_back(Cell(dlg->grdColumns, r, 0) + " " + Cell(dlg->grdColumns, r, 1));
     QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);

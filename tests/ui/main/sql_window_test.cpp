@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <sqlite3.h>
 
 #include "db/object_factory.h"
 #include "platform/uni_connection.h"
@@ -398,6 +399,49 @@ TEST_F(SqlWindow, ViewDataReadsFiftyRowsAtATime) {
   EXPECT_TRUE(view.ShowData("select a from t where a <= 7"));
   EXPECT_EQ(seenRows, 7);
   EXPECT_FALSE(view.Query().Active());
+}
+
+// Rows of the SQLite file shown in a grid hold no read transaction between pages: while they are
+// shown, another program writes to the file and another tab drops a table, and the grid still
+// reads its next pages. A write that does meet a lock says what to do about it.
+TEST_F(SqlWindow, AShownResultLetsOtherWritersIntoTheFile) {
+  std::string fill = "begin; create table t(a integer primary key); create table other(x);";
+  for (int i = 1; i <= 120; ++i) fill += "insert into t values(" + std::to_string(i) + ");";
+  fill += "commit;";
+  test::SqliteExec(dir.File("src.db"), fill);
+  RunText("select a from t order by a");
+  ASSERT_TRUE(form->ShowsGrid()) << form->InfoText();
+  TQueryTableModel& m = form->Model();
+  EXPECT_EQ(m.rowCount(), 50);
+  ASSERT_TRUE(m.canFetchMore(QModelIndex()));
+
+  EXPECT_NO_THROW(test::SqliteExec(dir.File("src.db"), "insert into t values(121)"));
+  TSqlForm other(*sqlite);
+  other.show();
+  other.SetSql("drop table other");
+  other.Run();
+  EXPECT_FALSE(other.InfoIsError()) << other.InfoText();
+  EXPECT_EQ(SqliteScalar(*sqlite, "select count(*) from sqlite_master where name = 'other'"), "0");
+
+  form->SqlGrid->scrollToBottom();  // the next page, as the user reaches the end
+  QApplication::processEvents();
+  EXPECT_EQ(m.rowCount(), 100);
+  EXPECT_EQ(m.Text(99, 0), "100");
+  m.FetchAll();
+  EXPECT_EQ(m.rowCount(), 121);
+  EXPECT_EQ(m.Text(120, 0), "121");
+  EXPECT_FALSE(m.canFetchMore(QModelIndex()));
+
+  // Another program holds the file: the message names what to do.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("src.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+  RunText("insert into t values(122)");
+  sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_TRUE(form->InfoIsError());
+  EXPECT_NE(form->InfoText().find("database is locked"), std::string::npos) << form->InfoText();
+  EXPECT_NE(form->InfoText().find("The SQLite file is in use"), std::string::npos) << form->InfoText();
 }
 
 TEST_F(SqlWindow, RunSqlModalShowsTheResultOfItsStatement) {

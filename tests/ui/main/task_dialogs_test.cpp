@@ -93,7 +93,10 @@ TEST(StartTask, ShowsOnceListsRecentSessionsAndKeepsDoNotShowOnStart) {
     EXPECT_EQ(files, QStringList({"/data/a&b.uld", "/data/old.uld"}));
     EXPECT_EQ(captions, QStringList({"/data/a&&b.uld", "/data/old.uld"}));
     for (int kind = 1; kind < 4; ++kind) EXPECT_TRUE(d->mnuRecent[kind]->actions().isEmpty()) << kind;
-    EXPECT_EQ(d->lnkWizards[2]->text().toStdString(), "Import All Tables");
+    // The wizards go by the File menu's names.
+    QStringList wizards;
+    for (int kind = 0; kind < 4; ++kind) wizards << d->lnkWizards[kind]->text();
+    EXPECT_EQ(wizards, QStringList({"Table To Table", "Query To Table", "Tables To Tables", "Similar Tables To 1 Table"}));
 
     QTest::mouseClick(d->chkNotShow, Qt::LeftButton);
     // Saved at once, not when the dialog closes.

@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include "db/db_dictionary.h"
 #include "session/column_map_options.h"
+#include "session/convert_options.h"
 #include "session/convert_session.h"
 #include "session/item_map_options.h"
 #include "support/connected_sides.h"
@@ -75,6 +77,36 @@ void WithMapFields(const std::function<void()>& trigger, const std::function<voi
   poll.start(20);
   trigger();
   EXPECT_TRUE(seen) << "Map Fields was not shown";
+}
+
+// What the create-table dialog showed when trigger opened it; its OK is pressed and the outcome
+// window closed.
+struct TCreateTableSeen {
+  bool shown = false;
+  std::string name;
+  QStringList columns, types;
+};
+TCreateTableSeen ThroughCreateTable(const std::function<void()>& trigger) {
+  TCreateTableSeen seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dlg = qobject_cast<TCreateTableDlg*>(modal); dlg && !seen.shown) {
+      seen.shown = true;
+      seen.name = dlg->GetTableName();
+      for (int r = 0; r < dlg->grdColumns->rowCount(); ++r) {
+        seen.columns << Cell(dlg->grdColumns, r, TCreateTableDlg::clmFieldName);
+        seen.types << Cell(dlg->grdColumns, r, TCreateTableDlg::clmDataType);
+      }
+      // Clicked once this handler has returned: the outcome window runs its own modal loop.
+      QTimer::singleShot(0, dlg, [dlg] { QTest::mouseClick(dlg->OKBtn, Qt::LeftButton); });
+    } else if (modal && !qobject_cast<TWizardDlg*>(modal) && seen.shown) {
+      modal->close();  // the outcome with the statement
+    }
+  });
+  poll.start(20);
+  trigger();
+  return seen;
 }
 
 class Pages : public ::testing::Test {
@@ -192,6 +224,67 @@ TEST_F(Pages, TableToTableMapsColumnsChecksTheUpdateKeyPreviewsAndCopiesTheRows)
   EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
 }
 
+// A date format typed into the column map is checked at Next: letters that are no date part are
+// refused with the row and column named (the server would have read them as literals and written
+// a made-up date into every row); a sound format passes and the run writes the dates as they are.
+// The run options show what an error limit of 0 means.
+TEST_F(Pages, ColumnMapRefusesADateFormatThatIsNoFormat) {
+  auto wizard = TConvertWizard::Create("TableToTable");
+  TConvertWizard& w = *wizard;
+  TWizardDlg* source = w.Dialogs.front().get();
+  test::TMessageBoxCloser closer;
+  Drive(
+      w, [&] { w.Start(); },
+      [&] {
+        Choose(source->findChild<QComboBox*>("cbbSourceTable"), "people");
+        QTest::mouseClick(source->btnNext, Qt::LeftButton);
+        TWizardDlg* target = w.TargetDlg;
+        ASSERT_EQ(VisiblePage(w), target);
+        auto* fields = target->findChild<QTableWidget*>("grdFields");
+        auto* format = qobject_cast<QComboBox*>(fields->cellWidget(2, 3));
+        ASSERT_NE(format, nullptr);
+        auto typeFormat = [&](const char* text) {
+          format->setFocus();
+          QTest::keyClick(format, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(format, text);
+        };
+        typeFormat("QQ/XX/ZZZZ");
+        QTest::mouseClick(target->btnNext, Qt::LeftButton);
+        ASSERT_EQ(closer.Texts.size(), 1u);
+        EXPECT_EQ(closer.Texts[0].rfind("field #3 \"born\": the date format \"QQ/XX/ZZZZ\" cannot be used: \"QQ\" is not "
+                                        "a part of a date or time", 0),
+                  0u)
+            << closer.Texts[0];
+        EXPECT_EQ(VisiblePage(w), target);
+        EXPECT_EQ(fields->currentRow(), 2);
+        // A time without a date would give every row a year the data does not hold.
+        closer.Texts.clear();
+        typeFormat("hh24:mi:ss");
+        QTest::mouseClick(target->btnNext, Qt::LeftButton);
+        ASSERT_EQ(closer.Texts.size(), 1u);
+        EXPECT_NE(closer.Texts[0].find("has no year"), std::string::npos) << closer.Texts[0];
+        EXPECT_EQ(VisiblePage(w), target);
+
+        closer.Texts.clear();
+        typeFormat("YYYY-MM-DD HH24:MI:SS");
+        QTest::mouseClick(target->btnNext, Qt::LeftButton);
+        EXPECT_TRUE(closer.Texts.empty()) << closer.Texts.front();
+        ASSERT_EQ(VisiblePage(w), w.SummaryDlg);
+        auto* errors = w.SummaryDlg->findChild<QSpinBox*>("edtErrorsToAllow");
+        errors->setFocus();
+        errors->selectAll();
+        QTest::keyClicks(errors, "1");
+        QTest::keyClick(errors, Qt::Key_Down);  // down to 0, which the box names
+        EXPECT_EQ(errors->value(), 0);
+        EXPECT_EQ(errors->text(), "No limit");
+        EXPECT_TRUE(w.SummaryDlg->findChild<QLabel*>("lblErrorsToAllowHint")->text().contains("0: no limit"));
+        QTest::mouseClick(w.SummaryDlg->btnNext, Qt::LeftButton);
+        EXPECT_EQ(Rows("people", "id, born"), "1|2021-03-04 05:06:07,2|2022-11-30 23:59:01,3|2020-01-02 03:04:05");
+        EXPECT_EQ(w.Session->MiscOptions()->ErrorsToAllow, 0);
+      });
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
 TEST_F(Pages, ColumnMapChecksWhatIsIncludedAndUnticksHideThePreviewColumn) {
   PgExec("create table " + schema_ + ".wide (c1 integer, c2 text, c3 text, c4 text, c5 text)");
   auto wizard = TConvertWizard::Create("TableToTable");
@@ -253,28 +346,10 @@ TEST_F(Pages, NewTableOpensTheCreateTableDialogPrefilledAndSelectsTheCreatedTabl
         auto* table = target->findChild<QComboBox*>("cbbDestTable");
         EXPECT_EQ(table->currentText(), "");  // no such table yet
 
-        QStringList columns, types;
-        std::string name;
-        bool created = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-          QWidget* modal = QApplication::activeModalWidget();
-          if (auto* dlg = qobject_cast<TCreateTableDlg*>(modal); dlg && !created) {
-            created = true;
-            name = dlg->GetTableName();
-            for (int r = 0; r < dlg->grdColumns->rowCount(); ++r) {
-              columns << Cell(dlg->grdColumns, r, TCreateTableDlg::clmFieldName);
-              types << Cell(dlg->grdColumns, r, TCreateTableDlg::clmDataType);
-            }
-            // Clicked once this handler has returned: the outcome window runs its own modal loop.
-            QTimer::singleShot(0, dlg, [dlg] { QTest::mouseClick(dlg->OKBtn, Qt::LeftButton); });
-          } else if (modal && !qobject_cast<TWizardDlg*>(modal) && created) {
-            modal->close();  // the outcome with the statement
-          }
-        });
-        poll.start(20);
-        QTest::mouseClick(target->findChild<QToolButton*>("btnNewTable"), Qt::LeftButton);
-        poll.stop();
+        const TCreateTableSeen seen =
+            ThroughCreateTable([&] { QTest::mouseClick(target->findChild<QToolButton*>("btnNewTable"), Qt::LeftButton); });
+        const std::string& name = seen.name;
+        const QStringList &columns = seen.columns, &types = seen.types;
         EXPECT_EQ(name, "toys");
         EXPECT_EQ(columns, (QStringList{"code", "price"}));
         EXPECT_EQ(types.size(), 2);

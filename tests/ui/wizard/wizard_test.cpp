@@ -23,6 +23,7 @@
 #include "session/source_set_options.h"
 #include "support/connected_sides.h"
 #include "support/test_support.h"
+#include "ui/common/desktop_opener.h"
 #include "ui/common/file_name_edit.h"
 #include "ui/logon/logon_form_class_init.h"
 #include "ui/main/batch_file_dlg.h"
@@ -348,6 +349,7 @@ TEST_F(Wizards, StopEndsALongRunWithTheRowsSoFarCommitted) {
       EXPECT_FALSE(w.ConvertDlg->btnClose->isEnabled());
       QTest::mouseClick(w.ConvertDlg->btnStop, Qt::LeftButton);
       EXPECT_TRUE(w.ConvertDlg->btnClose->isEnabled());
+      EXPECT_EQ(QApplication::applicationDisplayName(), TConvertSessionExecuteController::StoppedTitle);
       stopper.stop();
     }
   });
@@ -360,7 +362,8 @@ TEST_F(Wizards, StopEndsALongRunWithTheRowsSoFarCommitted) {
         QTest::mouseClick(w.SummaryDlg->btnNext, Qt::LeftButton);
         EXPECT_TRUE(stopSeenEnabled);
         EXPECT_TRUE(output->toPlainText().contains("\nStopped")) << output->toPlainText().toStdString();
-        EXPECT_EQ(QApplication::applicationDisplayName(), TConvertSessionExecuteController::StoppedTitle);
+        // The titles name the program again once the run has ended.
+        EXPECT_EQ(QApplication::applicationDisplayName(), title);
         const int converted = w.ViewConfiguration->ExecuteController->Executor().Converter().Status().ConvertedRows;
         EXPECT_GE(converted, 1000);
         EXPECT_LT(converted, 200000);
@@ -368,6 +371,63 @@ TEST_F(Wizards, StopEndsALongRunWithTheRowsSoFarCommitted) {
         EXPECT_FALSE(w.ConvertDlg->btnStop->isEnabled());
       });
   QApplication::setApplicationDisplayName(title);
+  EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
+}
+
+// Rows the target refuses: the run page names their file in full below the output (wrapped, not
+// cut at the pane's edge) and opens it, its folder and the log that says why; without a desktop
+// program to open them it says so and names the path.
+TEST_F(Wizards, RunPageShowsTheRejectedRowsFileInFullAndOpensItItsFolderAndTheLog) {
+  const std::string table = "rejected_rows_of_a_table_with_a_rather_long_name_for_the_pane";
+  MakeTables(table, 20);
+  PgExec("alter table " + schema_ + "." + table + " add check (id % 7 <> 0)");
+  const std::string path = SaveTableSession(table, "Append");
+  std::vector<QUrl> opened;
+  bool desktopOpens = true;
+  TDesktopOpener previous = SetDesktopOpener([&](const QUrl& url) {
+    opened.push_back(url);
+    return desktopOpens;
+  });
+  auto wizard = TConvertWizard::Create("TableToTable");
+  TConvertWizard& w = *wizard;
+  auto* page = qobject_cast<TOutputDlg*>(w.ConvertDlg);
+  ASSERT_NE(page, nullptr);
+  Drive(
+      w, [&] { w.OpenSession(path); },
+      [&] {
+        THeadlessSessionUserDialogs headless;
+        w.ViewConfiguration->SessionManager().SetUserDialogs(&headless);
+        EXPECT_FALSE(page->btnOpenRejected->isVisible());
+        QTest::mouseClick(w.SummaryDlg->btnNext, Qt::LeftButton);
+        ASSERT_EQ(VisiblePage(w), w.ConvertDlg);
+        EXPECT_EQ(Count(table), "18");
+        const std::vector<std::string> files = page->RejectedRowsFiles();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(files[0])) << files[0];
+        EXPECT_NE(files[0].find(table), std::string::npos) << files[0];
+        EXPECT_NE(w.ConvertDlg->findChild<QPlainTextEdit*>("memOutput")->lineWrapMode(), QPlainTextEdit::NoWrap);
+        ASSERT_TRUE(page->lblRunFiles->isVisible());
+        const QString shown = page->lblRunFiles->text();
+        EXPECT_TRUE(shown.contains(QString::fromStdString(files[0]))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromStdString(dir_.File("run.log")))) << shown.toStdString();
+        EXPECT_LE(page->lblRunFiles->width(), page->pnlWork->width());
+
+        QTest::mouseClick(page->btnOpenRejected, Qt::LeftButton);
+        QTest::mouseClick(page->btnOpenFolder, Qt::LeftButton);
+        QTest::mouseClick(page->btnOpenLog, Qt::LeftButton);
+        EXPECT_EQ(opened, (std::vector<QUrl>{
+                              QUrl::fromLocalFile(QString::fromStdString(files[0])),
+                              QUrl::fromLocalFile(QString::fromStdString(
+                                  std::filesystem::path(files[0]).parent_path().string())),
+                              QUrl::fromLocalFile(QString::fromStdString(dir_.File("run.log")))}));
+        desktopOpens = false;
+        test::TMessageBoxCloser closer;
+        QTest::mouseClick(page->btnOpenRejected, Qt::LeftButton);
+        ASSERT_EQ(closer.Texts.size(), 1u);
+        EXPECT_NE(closer.Texts[0].find("No program to open it with"), std::string::npos) << closer.Texts[0];
+        EXPECT_NE(closer.Texts[0].find(files[0]), std::string::npos) << closer.Texts[0];
+      });
+  SetDesktopOpener(previous);
   EXPECT_TRUE(errors_.Messages.empty()) << errors_.Messages.front();
 }
 
