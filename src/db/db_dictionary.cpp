@@ -229,6 +229,18 @@ std::vector<TCheckInfo> CheckClauses(const std::string& sql) {
   return checks;
 }
 
+// The condition of a partial index: what follows WHERE in its CREATE INDEX statement.
+std::string IndexPredicate(const std::string& sql) {
+  const std::vector<TSqlToken> t = SqlTokens(sql);
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (IsPunct(t, i, '(')) ++depth;
+    if (IsPunct(t, i, ')')) --depth;
+    if (depth == 0 && IsKeyword(t, i, "WHERE")) return Trim(sql.substr(t[i].End));
+  }
+  return {};
+}
+
 // The REFERENCES clauses of a CREATE TABLE statement in declaration order: the referenced table
 // and the clause's deferral. SQLite defers a key only when it says DEFERRABLE INITIALLY DEFERRED.
 struct TReferenceClause {
@@ -505,6 +517,17 @@ void TSqliteDBDictionary::GetConstraints(const std::string& schema, const std::s
     TLog::GetLogger()->Info(std::string("TSqliteDBDictionary.GetConstraints: ") + e.what());
   }
   tableInfo.Checks = CheckClauses(createSql);
+  try {
+    TUniQuery q(&Connection());
+    q.SetSQL("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=" +
+             SqliteLiteral(table));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      if (std::string where = IndexPredicate(q.FieldByName("sql").AsString()); !where.empty())
+        tableInfo.IndexPredicates.SetValue(q.FieldByName("name").AsString(), where);
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Info(std::string("TSqliteDBDictionary.GetConstraints: ") + e.what());
+  }
   std::string lastKeyColumn;
   {
     TUniQuery q(&Connection());

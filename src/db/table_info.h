@@ -74,6 +74,7 @@ public:
   TNameValueList DefaultValues;       // column = default text as the catalogue gives it
   TNameValueList IndexColumns;        // index = its columns joined by ","
   TNameValueList IndexKinds;          // every column = "No", then index = "UNIQUE"/"NON_UNIQUE"
+  TNameValueList IndexPredicates;     // index = the WHERE condition of a partial index
   std::vector<TCheckInfo> Checks;     // column and table CHECK constraints, in declaration order
 };
 

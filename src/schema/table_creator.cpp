@@ -291,7 +291,8 @@ void TTableCreator::BuildIndexSqls() {
     std::vector<std::string> quoted;
     for (const auto& c : columns) quoted.push_back(DBHelper->QuoteName(FinalColumnName(c)));
     indexSqls_.push_back("create " + std::string(info.IndexKinds.Value(index) == "UNIQUE" ? "unique " : "") +
-                         "index " + DBHelper->QuoteName(name) + " on " + GetQualifiedTableName() + " (" + JoinStrings(quoted, ",") + ")");
+                         "index " + DBHelper->QuoteName(name) + " on " + GetQualifiedTableName() + " (" + JoinStrings(quoted, ",") + ")" +
+                         (Trim(info.IndexPredicates.Value(index)).empty() ? "" : " where " + Trim(info.IndexPredicates.Value(index))));
   }
 }
 

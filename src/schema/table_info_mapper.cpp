@@ -165,7 +165,7 @@ std::string PostgresDefault(const std::string& raw, const std::string& targetTyp
   return {};
 }
 
-// A CHECK expression as PostgreSQL reads it: names in brackets or backquotes, and names of
+// A CHECK expression (or a partial index's condition) as PostgreSQL reads it: names in brackets or backquotes, and names of
 // columns written bare, become double-quoted names (so letter case is kept); a double-quoted text
 // that names no column is a string to SQLite and becomes one; "==" becomes "=".
 std::string PostgresCheckExpression(const std::string& expression, const std::vector<std::string>& columns) {
@@ -489,6 +489,8 @@ void TTableInfoMapper::ConvertSqliteDefaults(TTableInfo& info) {
 
 void TTableInfoMapper::ConvertSqliteChecks(TTableInfo& info) {
   for (TCheckInfo& check : info.Checks) check.Expression = PostgresCheckExpression(check.Expression, info.Columns);
+  for (const auto& [index, where] : std::vector<TNameValueList::Item>(info.IndexPredicates.Items()))
+    info.IndexPredicates.SetValue(index, PostgresCheckExpression(where, info.Columns));
 }
 
 std::unique_ptr<TTableInfo> TTableInfoMapper::Map(const std::string& sourceDBType, const std::string& sourceSchema,

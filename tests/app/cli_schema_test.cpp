@@ -71,6 +71,7 @@ TEST_F(CliSchemaTest, RealDatabaseTablesArriveWithTheirSchema) {
     insert into m values (null,'a'), (null,'b'), ('x','c');
     create table j(a integer, b integer, c text, primary key(a,b)); create index j_b on j(b);
     create unique index j_ac on j(a,c); create unique index j_ab on j(a, b);
+    create unique index j_c on j(c) where c <> 'x';
     insert into j values (1,1,'x'), (1,2,'y'), (2,1,'x');
     create table a(id text primary key, t text); insert into a values (null,'a'), (null,'b'), ('k','c');
     create table b(id integer primary key, fk integer default null references p(id), t datetime default 0,
@@ -101,12 +102,14 @@ TEST_F(CliSchemaTest, RealDatabaseTablesArriveWithTheirSchema) {
     EXPECT_EQ(Columns("t"), "id bigint not null, code character varying(8), c2 character varying(20), flag text");
     EXPECT_EQ(Rows("t", "id"), "(1,ab,cd,True) (2,\"  x  \",\"\",2)");
     // 4. Constraints: a unique index allows NULLs, NOT NULL is kept, indexes over key columns are
-    // made (the one identical to the key is not), a key holding NULL becomes a unique index.
+    // made (the one identical to the key is not), a partial index keeps its condition, a key
+    // holding NULL becomes a unique index.
     EXPECT_EQ(Columns("m"), "name text, value text not null");
     EXPECT_EQ(Rows("m", "value"), "(,a) (,b) (x,c)");
     EXPECT_EQ(Indexes("m"), "CREATE UNIQUE INDEX mn_m ON m USING btree (name)");
     EXPECT_EQ(Constraints("j"), "PRIMARY KEY (a, b)");
-    EXPECT_EQ(Indexes("j"), "CREATE INDEX j_b_j ON j USING btree (b) | CREATE UNIQUE INDEX j_ac_j ON j USING btree (a, c)");
+    EXPECT_EQ(Indexes("j"), "CREATE INDEX j_b_j ON j USING btree (b) | CREATE UNIQUE INDEX j_ac_j ON j USING btree (a, c) | "
+                            "CREATE UNIQUE INDEX j_c_j ON j USING btree (c) WHERE (c <> 'x'::text)");
     EXPECT_EQ(Rows("j", "a, b"), "(1,1,x) (1,2,y) (2,1,x)");
     EXPECT_EQ(Columns("a"), "id text, t text");
     EXPECT_EQ(Constraints("a"), "");
