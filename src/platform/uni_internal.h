@@ -65,6 +65,8 @@ PgResultPtr PgExec(PGconn* conn, const std::string& sql, int limitMs);
 // Raises the engine's last error as EDatabaseError.
 [[noreturn]] void ThrowSqliteError(sqlite3* db, const std::string& statement);
 [[noreturn]] void ThrowPgResultError(const PGresult* result, const std::string& statement);
+// Raises the connection's last error (PQerrorMessage) as EDatabaseError of the statement.
+[[noreturn]] void ThrowConnectionError(PGconn* conn, const std::string& sql);
 
 // The open result of a query: one SQLite statement being stepped or one PostgreSQL result being
 // streamed. Column facts are fixed when the result opens.
@@ -98,6 +100,12 @@ public:
   virtual bool Streaming() const { return false; }
   bool trimFixedChar = false;
 };
+
+// The cursors of an open statement (uni_cursor.cpp): sql is the statement as shown in errors.
+std::unique_ptr<TQueryCursor> NewSqliteCursor(sqlite3* db, sqlite3_stmt* stmt, bool owned, bool hasRow,
+                                              std::string sql);
+std::unique_ptr<TQueryCursor> NewPgCursor(PGconn* conn, int answerLimitMs, PgResultPtr first, int fetchRows,
+                                          bool fetchAll, std::string sql);
 
 // SQL text scanner: splits a text into code and the parts that are not code.
 enum class SqlPart { Code, Literal, Identifier, Comment };

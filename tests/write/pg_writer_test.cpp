@@ -4,6 +4,7 @@
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/uni_query.h"
+#include "write/bulk_executor.h"
 #include "write/db_writer.h"
 #include "write_fixture.h"
 
