@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +75,37 @@ std::vector<std::string> TextLines(const std::string& text) {
   }
   return lines;
 }
+
+// Why no file can be created in folder (as the summary's temporary file will be), or empty when
+// one can: a probe file is made and removed again.
+std::string CannotCreateFileIn(const std::string& folder) {
+  const std::string probe = folder + "/.pelmora-probe-" + std::to_string(::getpid());
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
+}
+
+// A file the run reads must be a regular file: reading a FIFO would wait for a writer that may
+// never come, and a device or a folder holds no session.
+bool IsNonRegularFile(const std::string& fileName) {
+  std::error_code ec;
+  return FileExists(fileName) && !std::filesystem::is_regular_file(fileName, ec);
+}
+
+// The run's log. A line it cannot take (a full disk) does not fail the work the line is about: the
+// log keeps the failure (LogFileFailure), and the end of the run reports it.
+class TRunLogAppender : public TFileLogAppender {
+public:
+  using TFileLogAppender::TFileLogAppender;
+  void Append(const std::string& text) override {
+    try {
+      TFileLogAppender::Append(text);
+    } catch (const std::exception&) {
+    }
+  }
+};
 
 // Logging must not end the run's bookkeeping: a log file that cannot be written is reported once on
 // standard error (it would otherwise fail silently) and the run's exit code says the rest.
@@ -348,9 +382,10 @@ Exit codes:
   1  the program could not start, or the run stopped on an unexpected error
   2  unknown option
   3  logon failed (nothing was run)
-  4  the log file cannot be written (nothing was run), a workspace, session
-     or SQL file is missing or cannot be used, or the parameters of a transfer
-     do not fit together or name what is not there (nothing was written)
+  4  the log file cannot be written (when found at the start, nothing was run),
+     the summary file cannot be written, a workspace, session or SQL file is
+     missing or cannot be used, or the parameters of a transfer do not fit
+     together or name what is not there (nothing was written)
   5  an item of a session, a session run or an SQL statement failed
   6  rows were rejected (see the rejected-rows file named in the log)
   When several apply, the lowest non-zero code is returned.
@@ -412,7 +447,7 @@ bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& args) {
   // First, so standard error shows an error even when the log file cannot take it.
   errorEcho_ = std::make_unique<TErrorEchoAppender>(terminal_.get(), std::cerr);
   Logger->AddAppender(errorEcho_.get());
-  logAppender_ = std::make_unique<TFileLogAppender>(LogFile);
+  logAppender_ = std::make_unique<TRunLogAppender>(LogFile);
   logAppender_->SetLevelInfo();
   Logger->AddAppender(logAppender_.get());
   return true;
@@ -438,9 +473,16 @@ bool TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
     // Asked for but impossible to write: said before anything runs.
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(SummaryFile, ec).parent_path();
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
-      std::cerr << "pelmora: cannot write the summary file " << SummaryFile << ": no such folder" << std::endl;
-      SafeLog(Logger, llError, "Cannot write the summary file " + SummaryFile + ": no such folder");
+    std::string reason;
+    if (ec || !std::filesystem::is_directory(folder, ec))
+      reason = "no such folder";
+    else if (std::filesystem::is_directory(SummaryFile, ec))
+      reason = "it is a folder";
+    else
+      reason = CannotCreateFileIn(folder.string());
+    if (!reason.empty()) {
+      std::cerr << "pelmora: cannot write the summary file " << SummaryFile << ": " << reason << std::endl;
+      SafeLog(Logger, llError, "Cannot write the summary file " + SummaryFile + ": " + reason);
       ReportExitCode(ecFileInvalid);
       return false;
     }
@@ -479,11 +521,20 @@ bool TCmdLineProcessor::ExecuteParsed() {
   TStopSignalHandlers stopSignals;
   ClearStopSignal();
   bool ok = false;
+  TFileRunScope fileRun;  // every session of a workspace writes rejected rows to files of its own
   try {
     ok = Process();
   } catch (const std::exception& e) {
     SafeLog(Logger, llError, e.what());
     ReportExitCode(ecInternalError);
+  }
+  // A log cut off (a full disk) is no record of the run: whoever relies on it is told.
+  if (const std::string failure = LogFileFailure(LogFile); !LogFile.empty() && !failure.empty()) {
+    const std::string text = "The log file " + LogFile + " is incomplete: " + failure;
+    std::cerr << "pelmora: " << text << std::endl;
+    if (summary_) summary_->SetLogFileError(text);
+    ReportExitCode(ecFileInvalid);
+    ok = false;
   }
   if (int sig = StopSignal()) {
     SafeLog(Logger, llError,
@@ -542,6 +593,13 @@ bool TDBConvertCmdLineProcessor::Process() {
     return RunTransfer();
   SessionFile = CmdLineValue(Params, "session");
   WorkspaceFile = CmdLineValue(Params, "workspace");
+  for (const std::string* file : {&SessionFile, &WorkspaceFile}) {
+    if (!IsNonRegularFile(*file)) continue;
+    SafeLog(Logger, llError, (file == &SessionFile ? "session file: " : "workspace file: ") + *file +
+                                 " is not a regular file.");
+    ReportExitCode(ecFileInvalid);
+    return false;
+  }
   // The one session to run cannot describe a run whatever the databases hold: said at once,
   // rather than after a logon that such a file (an empty one, say) cannot even provide.
   if (WorkspaceFile.empty() && FileExists(SessionFile) && SessionObjectFactory &&
@@ -680,6 +738,11 @@ void TDBConvertCmdLineProcessor::RunSession() {
     return;
   }
   SafeLog(Logger, llInfo, SessionFile);
+  if (IsNonRegularFile(SessionFile)) {
+    SafeLog(Logger, llError, "session file: " + SessionFile + " is not a regular file.");
+    refused(ecFileInvalid);
+    return;
+  }
   if (!SessionObjectFactory || !SessionObjectFactory->IsSessionFile(SessionFile)) {
     SafeLog(Logger, llError, "invalid session file: " + SessionFile);
     refused(ecFileInvalid);
@@ -713,6 +776,10 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
   SafeLog(Logger, llInfo, "start execute sql.");
   try {
     std::unique_ptr<TUniSqlExecutor> executor = TDBObjectFactory::CreateSqlExecutor(factory->GetConnection());
+    if (IsNonRegularFile(SqlFile)) {
+      ReportExitCode(ecFileInvalid);
+      throw EPelmoraError("Cannot open file \"" + SqlFile + "\". It is not a regular file");
+    }
     std::optional<std::string> text = ReadWholeFile(SqlFile);
     if (!text) {
       ReportExitCode(ecFileInvalid);

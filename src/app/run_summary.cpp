@@ -79,6 +79,7 @@ std::string TRunSummary::ToJson(int exitCode) const {
                         {"rows_read", read},
                         {"rows_written", written},
                         {"rows_rejected", rejected}}},
+                      {"log_file_error", logFileError_.empty() ? ordered_json() : ordered_json(logFileError_)},
                       {"exit_code", exitCode}};
   // Names come from files and databases: bytes that are not UTF-8 are replaced, not fatal.
   return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";

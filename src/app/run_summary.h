@@ -33,6 +33,8 @@ public:
   void RelationFailed(const std::string& source, const std::string& message);
   // The exit code of the session just run.
   void EndSession(int exitCode);
+  // The log file could not take every line of the run: why ("log_file_error", null otherwise).
+  void SetLogFileError(const std::string& message) { logFileError_ = message; }
 
   // The document as text (pretty-printed, UTF-8; invalid bytes of names are replaced).
   std::string ToJson(int exitCode) const;
@@ -51,6 +53,7 @@ private:
   std::chrono::system_clock::time_point started_;
   std::chrono::steady_clock::time_point startedTick_;
   std::vector<TSession> sessions_;
+  std::string logFileError_;
 };
 
 }  // namespace pelmora

@@ -35,6 +35,7 @@ void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
   query.SetUniDirectional(true);
   query.SetFetchRows(1);
   query.SetQueryRecCount(false);
+  query.SpecificOptions().SetValue("ReadOnly", "True");  // describing a result never changes the database
   query.SetSQL(sql);
   query.Open();
   for (int i = 0; i < query.FieldCount(); ++i) {

@@ -115,4 +115,10 @@ std::string TPostgresDBHelper::AddLimit(const std::string& sql, int count) const
   return sql + " limit " + std::to_string(count);
 }
 
+std::string TPostgresDBHelper::GetScriptSettings(bool utf8File) const {
+  std::string settings = "SET standard_conforming_strings = on;\r\n";
+  if (utf8File) settings += "SET client_encoding = 'UTF8';\r\n";
+  return settings;
+}
+
 }  // namespace pelmora

@@ -51,6 +51,13 @@ public:
   virtual void AdjustColumnTypes(std::vector<std::string>& columnTypes) const { (void)columnTypes; }
   // Longest identifier the database keeps, in bytes; 0 when it keeps any length.
   virtual int MaxNameBytes() const { return 0; }
+  // The statements a generated SQL script file starts with, each ending in ";" and CR LF: the
+  // session settings its literals are written for, so that the file means the same whatever the
+  // settings of the session that runs it. utf8File: the file's text is UTF-8 (not UTF-16).
+  virtual std::string GetScriptSettings(bool utf8File) const {
+    (void)utf8File;
+    return {};
+  }
 
   // QuoteName of the table, preceded by QuoteName of the schema and "." when the schema is not
   // blank.
@@ -88,6 +95,9 @@ public:
   std::string GetBlobTypeName() const override { return "BYTEA"; }
   std::string GetClobTypeName() const override { return "TEXT"; }
   int MaxNameBytes() const override { return 63; }
+  // standard_conforming_strings on (a backslash in a literal is a plain character, as the
+  // literals are written) and the client encoding of a UTF-8 file.
+  std::string GetScriptSettings(bool utf8File) const override;
 };
 
 // name itself when it has at most maxBytes bytes; otherwise its longest head that fits, cut

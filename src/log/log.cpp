@@ -81,6 +81,12 @@ std::mutex& LogFileLock() {
   static std::mutex lock;
   return lock;
 }
+
+// The first write failure of each log file, guarded by LogFileLock.
+std::map<std::string, std::string>& LogFileFailures() {
+  static auto* failures = new std::map<std::string, std::string>();
+  return *failures;
+}
 }  // namespace
 
 TLogger* TLog::GetLogger(std::string_view name) {
@@ -99,13 +105,24 @@ void TLog::RemoveAppenderEverywhere(TLogAppender* appender) {
 void AppendLogLine(const std::string& fileName, const std::string& text) {
   if (fileName.empty()) return;
   std::lock_guard<std::mutex> guard(LogFileLock());
+  auto fail = [&](const std::string& message) {
+    LogFileFailures().emplace(fileName, message);  // the first one stays
+    throw EPelmoraError(message);
+  };
   std::FILE* f = std::fopen(fileName.c_str(), "ab");
-  if (!f) throw EPelmoraError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  if (!f) fail("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
   std::string line = "[" + LogTimestamp() + "] " + ToLogEncoding(text) + "\r\n";
   size_t written = std::fwrite(line.data(), 1, line.size(), f);
-  int closed = std::fclose(f);
-  if (written != line.size() || closed != 0)
-    throw EPelmoraError("Cannot write file \"" + fileName + "\".");
+  int error = written == line.size() ? 0 : errno;
+  if (std::fclose(f) != 0 && error == 0) error = errno;
+  if (written != line.size() || error != 0)
+    fail("Cannot write file \"" + fileName + "\". " + std::strerror(error ? error : EIO));
+}
+
+std::string LogFileFailure(const std::string& fileName) {
+  std::lock_guard<std::mutex> guard(LogFileLock());
+  auto it = LogFileFailures().find(fileName);
+  return it == LogFileFailures().end() ? std::string() : it->second;
 }
 
 std::string AppDataDir(const std::string& name) {

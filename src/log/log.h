@@ -61,6 +61,9 @@ public:
 // Appends "[yyyy-mm-dd hh:mm:ss:zzz] " + text + CR LF to fileName under one process-wide lock;
 // an empty file name does nothing. Raises EPelmoraError when the file cannot be written.
 void AppendLogLine(const std::string& fileName, const std::string& text);
+// Why the first line that AppendLogLine could not write to fileName failed (a full disk, say);
+// empty when every line reached it. Whoever reads the log must learn that it is incomplete.
+std::string LogFileFailure(const std::string& fileName);
 
 // The per-user application-data folder `name`, created on demand, with a trailing '/'.
 // Raises "Cannot create \"<path>\"" when it cannot be created.

@@ -17,10 +17,16 @@ namespace pelmora {
 namespace fs = std::filesystem;
 
 std::optional<std::string> ReadWholeFile(const std::string& fileName) {
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO would otherwise block until a writer comes, maybe forever.
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     throw EPelmoraError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw EPelmoraError("Cannot read file \"" + fileName + "\". It is not a regular file");
   }
   std::string data;
   char buf[65536];

@@ -6,7 +6,7 @@
 namespace pelmora {
 
 // The file's bytes, or nullopt when it does not exist. Raises EPelmoraError when it exists but
-// cannot be read.
+// cannot be read, or is no regular file (a FIFO, a device, a folder).
 std::optional<std::string> ReadWholeFile(const std::string& fileName);
 
 // Who may read a file written by WriteFileAtomically.

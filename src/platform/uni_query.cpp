@@ -481,15 +481,52 @@ void BindSqlite(sqlite3* db, sqlite3_stmt* stmt, TUniParams& params, const std::
   }
 }
 
+// What sqlite3_stmt_readonly lets pass although a reader must not do it, told by the authorizer
+// while a statement is compiled: transaction control (it would end a transaction of a writer on
+// the same connection), ATTACH and DETACH, REINDEX and ANALYZE, and pragmas that set a value.
+int ReadOnlyAuthorizer(void* violation, int action, const char* arg1, const char* arg2, const char*, const char*) {
+  bool refused = false;
+  switch (action) {
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE: refused = true; break;
+    case SQLITE_PRAGMA: {
+      // Without an argument a pragma reports its value ("optimize" may run ANALYZE, though). With
+      // one, only the pragmas whose argument names what they describe.
+      static const char* const kDescribing[] = {"table_info",       "table_xinfo",       "table_list",
+                                                "index_list",       "index_info",        "index_xinfo",
+                                                "foreign_key_list", "foreign_key_check", "integrity_check",
+                                                "quick_check"};
+      const std::string name = arg1 ? arg1 : "";
+      refused = arg2 || SameText(name, "optimize");
+      for (const char* describing : kDescribing) refused = refused && !SameText(name, describing);
+      break;
+    }
+    default: break;
+  }
+  if (refused) *static_cast<bool*>(violation) = true;
+  return SQLITE_OK;  // compiled all the same, and refused afterwards with a message of ours
+}
+
 // Prepares exactly one statement; text after it other than blanks and comments is refused, since
-// SQLite would silently ignore it.
-SqliteStmtPtr PrepareSqlite(sqlite3* db, const std::string& sql, const std::string& shownSql, bool persistent) {
+// SQLite would silently ignore it. With readOnly a statement that could change the database (or
+// the connection's settings, or end a transaction of the connection's writer) is refused.
+SqliteStmtPtr PrepareSqlite(sqlite3* db, const std::string& sql, const std::string& shownSql, bool persistent,
+                            bool readOnly = false) {
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
+  bool violation = false;
+  if (readOnly) sqlite3_set_authorizer(db, ReadOnlyAuthorizer, &violation);
   int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
                               &raw, &tail);
+  if (readOnly) sqlite3_set_authorizer(db, nullptr, nullptr);
   SqliteStmtPtr stmt(raw);
   if (rc != SQLITE_OK) ThrowSqliteError(db, shownSql);
+  if (readOnly && stmt && (violation || !sqlite3_stmt_readonly(stmt.get())))
+    throw EDatabaseError("The source database is only read: this statement would change it", {}, shownSql);
   if (tail) {
     std::string_view rest(tail, sql.data() + sql.size() - tail);
     for (const SqlSpan& sp : ScanSql(rest, true)) {
@@ -513,7 +550,7 @@ void TUniQuery::Prepare() {
   auto ps = std::make_unique<PreparedStatement>();
   ps->generation = impl->generation;
   if (!impl->postgres) {
-    ps->stmt = PrepareSqlite(impl->db.get(), parsed_.Sql, sql_, true);
+    ps->stmt = PrepareSqlite(impl->db.get(), parsed_.Sql, sql_, true, ReadOnly());
   } else {
     connection_->FinishStreams(this);
     Close();
@@ -591,7 +628,7 @@ void TUniQuery::Execute() {
       sqlite3_reset(stmt);
       sqlite3_clear_bindings(stmt);
     } else {
-      owned = PrepareSqlite(db, parsed_.Sql, sql_, false);
+      owned = PrepareSqlite(db, parsed_.Sql, sql_, false, ReadOnly());
       stmt = owned.get();
       if (!stmt) return;  // only blanks or comments
     }
@@ -731,7 +768,7 @@ long long TUniQuery::RecordCount() {
   if (!IsCountableSelect(sql_)) throw EDatabaseError("The record count of this statement is not available", {}, sql_);
   sqlite3* db = connection_->GetImpl()->db.get();
   std::string countSql = "select count(*) from (" + StripTrailingSemicolons(parsed_.Sql) + ")";
-  SqliteStmtPtr stmt = PrepareSqlite(db, countSql, countSql, false);
+  SqliteStmtPtr stmt = PrepareSqlite(db, countSql, countSql, false, ReadOnly());
   BindSqlite(db, stmt.get(), params_, parsed_.ParamNames, countSql);
   if (sqlite3_step(stmt.get()) != SQLITE_ROW) ThrowSqliteError(db, countSql);
   recordCount_ = sqlite3_column_int64(stmt.get(), 0);

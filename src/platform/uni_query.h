@@ -183,8 +183,11 @@ public:
   TUniParam& ParamByName(const std::string& name) { return params_.ParamByName(name); }
   TUniParam* FindParam(const std::string& name) { return params_.FindParam(name); }
 
-  // Settings. "FetchAll" in SpecificOptions = "True" reads the whole result at open.
+  // Settings. "FetchAll" in SpecificOptions = "True" reads the whole result at open. "ReadOnly" =
+  // "True" (SQLite) refuses, before it runs, a statement that could change the database or the
+  // connection: what a transfer's source must never do.
   TSpecificOptions& SpecificOptions() { return options_; }
+  bool ReadOnly() const { return options_.BoolValue("ReadOnly", false); }
   int FetchRows() const { return fetchRows_; }
   void SetFetchRows(int rows) { fetchRows_ = rows < 1 ? 1 : rows; }
   // Reading is always forward-only; the flag is kept for callers that set it.

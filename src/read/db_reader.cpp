@@ -251,6 +251,8 @@ std::unique_ptr<TUniQuery> TUniDBReader::NewQuery(bool recordCounting) const {
   query->SetFetchRows(kFullReadFetchRows);
   query->SetQueryRecCount(recordCounting);
   query->SpecificOptions().SetValue("FetchAll", "False");
+  // A transfer and its previews never change their source.
+  query->SpecificOptions().SetValue("ReadOnly", "True");
   return query;
 }
 
@@ -284,6 +286,10 @@ void TUniDBReader::Open() {
   query_->SetUniDirectional(lower.find("declare ") == std::string::npos);
   query_->SetQueryRecCount(lower.find(" pivot") == std::string::npos &&
                            lower.find(" unpivot") == std::string::npos);
+  // Every statement of a script would run, the rows coming from the last one: a source query is
+  // one statement, refused before anything runs when it holds more.
+  if (SplitSqlScript(Sql).size() > 1)
+    throw EDatabaseError("Only one statement can be run at a time: a source query is a single statement", {}, Sql);
   script_->SetSQL(Sql);
   script_->Execute();
   FillFieldNames();
@@ -304,6 +310,7 @@ void TUniDBReader::CountRecords() {
   std::string countSql = "select count(1) from (" + Sql + ") a";
   try {
     TUniQuery count(connection_);
+    count.SpecificOptions().SetValue("ReadOnly", "True");
     count.SetSQL(countSql);
     count.Open();
     RecordCount = static_cast<int>(count.Fields(0).AsLargeInt());

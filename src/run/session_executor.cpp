@@ -15,6 +15,7 @@
 #include "run/outputer.h"
 #include "session/convert_session.h"
 #include "session/source_options.h"
+#include "write/file_writer.h"
 
 namespace pelmora {
 
@@ -94,6 +95,8 @@ bool TConvertSessionExecutor::Execute() {
     Output("TConvertSessionExecutor.Execute: no session");
     return false;
   }
+  // The rejected-rows files of this run (of the workspace, when one runs it) stay apart.
+  TFileRunScope fileRun;
   // A Stop left over from an earlier run must not end this one.
   stopped_ = false;
   finishFailed_ = false;

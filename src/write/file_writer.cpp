@@ -4,12 +4,16 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "db/dialect_helper.h"
 #include "db/field_kind_class.h"
 #include "db/table_struct.h"
 #include "log/log.h"
@@ -146,15 +150,63 @@ bool TakeUnlessHeld(const std::string& name, int& fd, bool& created) {
   throw EPelmoraError("Cannot create file \"" + name + "\": it keeps being replaced");
 }
 
+// The names taken with TakeFreeName while a run scope lives, as absolute paths.
+struct TRunNames {
+  std::mutex lock;
+  int depth = 0;
+  std::set<std::string> taken;
+};
+
+TRunNames& RunNames() {
+  static TRunNames names;
+  return names;
+}
+
+std::string RunNameKey(const std::string& name) {
+  std::error_code ec;
+  const fs::path path = fs::absolute(name, ec);
+  return (ec ? fs::path(name) : path).lexically_normal().string();
+}
+
+bool TakenInRun(const std::string& name) {
+  TRunNames& names = RunNames();
+  std::lock_guard<std::mutex> guard(names.lock);
+  return names.taken.count(RunNameKey(name)) > 0;
+}
+
+void MarkTakenInRun(const std::string& name, bool taken) {
+  TRunNames& names = RunNames();
+  std::lock_guard<std::mutex> guard(names.lock);
+  if (!taken)
+    names.taken.erase(RunNameKey(name));
+  else if (names.depth > 0)
+    names.taken.insert(RunNameKey(name));
+}
+
 }  // namespace
+
+TFileRunScope::TFileRunScope() {
+  TRunNames& names = RunNames();
+  std::lock_guard<std::mutex> guard(names.lock);
+  if (names.depth++ == 0) names.taken.clear();
+}
+
+TFileRunScope::~TFileRunScope() {
+  TRunNames& names = RunNames();
+  std::lock_guard<std::mutex> guard(names.lock);
+  if (--names.depth == 0) names.taken.clear();
+}
 
 void TFlatFileWriter::OpenFreeName() {
   const std::string wanted = FileName;
   for (int n = 1; n <= 1000; ++n) {
     const std::string name = n == 1 ? wanted : NumberedFileName(wanted, n);
+    // A file this run wrote keeps its rows: the next number instead of moving it aside.
+    if (TakenInRun(name)) continue;
     int fd = -1;
     bool created = false;
     if (!TakeUnlessHeld(name, fd, created)) continue;
+    MarkTakenInRun(name, true);
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) {
       const int error = errno;
@@ -176,12 +228,31 @@ void TFlatFileWriter::Flush() {
     throw EPelmoraError("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
 }
 
+long long TFlatFileWriter::FlushedSize() {
+  Flush();
+  const off_t size = file_ ? ::ftello(file_.get()) : 0;
+  if (size < 0) throw EPelmoraError("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
+  return size;
+}
+
+void TFlatFileWriter::TruncateTo(long long size) {
+  if (!file_) return;
+  std::FILE* f = file_.get();
+  __fpurge(f);  // what did not reach the file never will
+  std::clearerr(f);
+  struct stat st{};
+  if (::fstat(::fileno(f), &st) == 0 && !S_ISREG(st.st_mode)) return;  // a device keeps nothing to cut
+  if (::ftruncate(::fileno(f), static_cast<off_t>(size)) != 0 || ::fseeko(f, static_cast<off_t>(size), SEEK_SET) != 0)
+    throw EPelmoraError("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
+}
+
 void TFlatFileWriter::DiscardFile() {
   if (!file_) return;
   // Removed before the lock goes with the close: no other writer can have taken it meanwhile.
   std::error_code ec;
   fs::remove(FileName, ec);
   file_.reset();
+  if (TakeFreeName) MarkTakenInRun(FileName, false);  // nothing of it stays: the name is free again
 }
 
 void TFlatFileWriter::CloseFile() {
@@ -257,6 +328,10 @@ void TSqlWriter::ReadSourceSample(const TWriterSampleRows& sampleRows) {
 
 void TSqlWriter::BeginWrite() {
   TFlatFileWriter::BeginWrite();
+  // The settings the literals below are written for come first: under other settings of the
+  // session that runs the file, a backslash in a value would end its literal early.
+  if (TDBHelper* helper = creator_->Helper())
+    WriteText(helper->GetScriptSettings(TextEncodingOf(Encoding) == TTextEncoding::Utf8));
   if (tableStruct_ && LowerCase(tableStruct_->LoadType) == "replace")
     WriteText(creator_->GetDeleteSql() + ";\r\n");
   template_ = creator_->GetWriteSql() + ";\r\n";
@@ -333,6 +408,11 @@ void TBadFileCreator::Open() {
   }
   fileName_ = writer_->FileName;
   fileOpen_ = true;
+  try {
+    keptSize_ = writer_->FlushedSize();  // the byte-order mark on disk: a full disk shows here
+  } catch (const std::exception& e) {
+    Fail("Write bad file error: ", e.what());
+  }
 }
 
 void TBadFileCreator::AddRow() {
@@ -363,9 +443,15 @@ void TBadFileCreator::AddRow(const std::vector<std::string>& values, const std::
     }
     writer_->WriteRow();
     // Each row on disk before the run goes on: a full disk fails this row, not a later close.
-    writer_->Flush();
+    keptSize_ = writer_->FlushedSize();
     hasRows_ = true;
   } catch (const std::exception& e) {
+    // The file ends with the last row written whole; the item stops on the failure.
+    try {
+      writer_->TruncateTo(keptSize_);
+    } catch (const std::exception& cut) {
+      TLog::GetLogger()->Error(std::string("Write bad file error: ") + cut.what());
+    }
     Fail("Write bad file error: ", e.what());
   }
 }
@@ -373,8 +459,9 @@ void TBadFileCreator::AddRow(const std::vector<std::string>& values, const std::
 void TBadFileCreator::Finish() {
   if (!fileOpen_) return;
   fileOpen_ = false;
-  // An empty file this item made is not kept; a file that failed keeps what reached it.
-  if (!hasRows_ && !failed_ && writer_->CreatedFile()) {
+  // A file this item made without a row in it is not kept; a file that failed keeps the rows
+  // that reached it whole.
+  if (!hasRows_ && writer_->CreatedFile()) {
     writer_->DiscardFile();
     return;
   }

@@ -53,6 +53,11 @@ public:
   void EndWrite() override;
   // Raises when the written text cannot be handed to the system (a full disk shows here).
   void Flush();
+  // The length of the file as far as it was written and flushed.
+  long long FlushedSize();
+  // Takes back everything after size: the file is cut there and text not flushed yet is dropped,
+  // so a line that did not fit leaves nothing half-written behind. Raises when it cannot.
+  void TruncateTo(long long size);
   // Removes the file while it is still held, then closes it.
   void DiscardFile();
   // Whether BeginWrite created the file (rather than writing into one that was there, empty).
@@ -61,7 +66,8 @@ public:
   // BeginWrite takes FileName only when no other open writer with this flag holds it, and
   // otherwise the first free numbered name ("name_2.csv", "name_3.csv", ...); FileName becomes
   // the name taken. The hold is an advisory lock that lasts until the file is closed, so it also
-  // keeps runs of other processes apart and dies with a crashed one.
+  // keeps runs of other processes apart and dies with a crashed one. Within a run (TFileRunScope)
+  // a name taken once stays taken after its file is closed.
   bool TakeFreeName = false;
 
 protected:
@@ -77,6 +83,18 @@ private:
   std::unique_ptr<std::FILE, FileCloser> file_;
   TTextEncoding encoding_ = TTextEncoding::Utf8;
   bool created_ = false;
+};
+
+// One run of the program's work (a session, a workspace of sessions) while the outermost scope
+// lives. The files a run writes with TakeFreeName are never moved aside by the same run: a later
+// item or session that wants the name of one of them (another table whose name reads the same as
+// a file name, the same table of another session) takes the next numbered name.
+class TFileRunScope {
+public:
+  TFileRunScope();
+  ~TFileRunScope();
+  TFileRunScope(const TFileRunScope&) = delete;
+  TFileRunScope& operator=(const TFileRunScope&) = delete;
 };
 
 class TTxtWriter : public TFlatFileWriter {
@@ -166,6 +184,7 @@ private:
   bool fileOpen_ = false;
   bool hasRows_ = false;
   bool failed_ = false;
+  long long keptSize_ = 0;  // the file's length up to the end of the last row written whole
 };
 
 }  // namespace pelmora

@@ -80,12 +80,15 @@ TEST_F(CliTest, SummaryIsWrittenWhenNothingCouldRun) {
   EXPECT_TRUE(doc["sessions"].empty());
   EXPECT_EQ(doc["totals"]["items"], 0);
 
-  // A summary that cannot be written stops the run before it starts.
-  r = RunPelmora(With({"session=" + session, "summary=" + dir.File("no/such/summary.json")}, LogonParams()),
-                 dir.Path());
-  EXPECT_EQ(r.ExitCode, 4);
-  EXPECT_NE(r.Err.find("cannot write the summary file"), std::string::npos) << r.Err;
-  EXPECT_FALSE(TableExists("customers"));
+  // A summary that cannot be written stops the run before it starts: no folder, or one that takes
+  // no file.
+  for (const std::string& file : {dir.File("no/such/summary.json"), std::string("/proc/summary.json")}) {
+    SCOPED_TRACE(file);
+    r = RunPelmora(With({"session=" + session, "summary=" + file}, LogonParams()), dir.Path());
+    EXPECT_EQ(r.ExitCode, 4);
+    EXPECT_NE(r.Err.find("cannot write the summary file " + file), std::string::npos) << r.Err;
+    EXPECT_FALSE(TableExists("customers"));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "db/db_class_init.h"
 #include "platform/error.h"
 #include "platform/global_store.h"
 #include "platform/uni_connection.h"
+#include "platform/uni_query.h"
 #include "read/db_reader.h"
 #include "support/test_support.h"
 
@@ -156,4 +158,73 @@ TEST_F(DBReaderTest, StatementErrorsPropagateAndDescriptionsNameTheSource) {
   EXPECT_EQ(table->GetDescription(), "DataReader class TUniDBReader\r\n Desc: From Table: main.Orders");
   std::string bad = table->GetBadFileName();
   EXPECT_TRUE(bad.ends_with("/Pelmora/orders_bad.csv")) << bad;
+}
+
+// A transfer and its previews only read their source: a query that would change the file, the
+// connection's settings or a transaction on it is refused before it runs, whichever way it is
+// opened; the same connection still writes for everyone else (a target table in the same file, the
+// SQL window).
+TEST_F(DBReaderTest, NeverChangesTheSource) {
+  SqliteExec(file, "create index t_id on t (id);");
+  const std::string before = ReadFileText(file);
+  struct Case {
+    std::string sql, error;
+  } refused[] = {
+      {"delete from t", "The source database is only read: this statement would change it"},
+      {"update t set name = 'changed' returning id, name", "The source database is only read"},
+      {"with x as (select 1) delete from t where id in (select * from x)", "The source database is only read"},
+      {"insert into t (id) select 9 returning id", "The source database is only read"},
+      {"create temp table copy as select * from t", "The source database is only read"},
+      {"pragma user_version = 7", "The source database is only read"},
+      {"pragma journal_mode = wal", "The source database is only read"},
+      {"pragma optimize", "The source database is only read"},
+      {"reindex t_id", "The source database is only read"},
+      {"analyze", "The source database is only read"},
+      {"commit", "The source database is only read"},
+      {"attach '" + dir.File("other.db") + "' as other", "The source database is only read"},
+      // Several statements: none of them runs, the harmless first one included.
+      {"select * from t; delete from t", "Only one statement can be run at a time"},
+      {"delete from t; select * from t", "Only one statement can be run at a time"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.sql);
+    for (bool sample : {false, true}) {
+      auto reader = Reader("Query", c.sql);
+      try {
+        sample ? reader->OpenFirst(10) : reader->Open();
+        ADD_FAILURE() << "not refused";
+      } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      }
+    }
+  }
+  EXPECT_EQ(ReadFileText(file), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("other.db")));
+  TUniQuery check(&connection);
+  check.SetSQL("select count(*) || ' ' || group_concat(coalesce(name, '-')) from t");
+  check.Open();
+  EXPECT_EQ(check.Fields(0).AsString(), "3 plain,,-");
+  check.Close();
+
+  // Reading queries still read, pragmas that describe included.
+  for (const std::string sql : {"select id from t where id > 1", "select cid from pragma_table_info('t') limit 2",
+                                "pragma table_info(t)", "pragma user_version"}) {
+    SCOPED_TRACE(sql);
+    auto reader = Reader("Query", sql);
+    EXPECT_NO_THROW(reader->Open());
+    EXPECT_TRUE(reader->HasData());
+  }
+
+  // Opened, the reader leaves the connection writing: a target in the same file.
+  connection.ExecSQL("create table copy (id integer)");
+  auto reader = Reader("Table", "select id from t");
+  reader->Open();
+  TUniQuery write(&connection);
+  write.SetSQL("insert into copy (id) values (:id)");
+  for (; reader->HasData(); reader->Next()) {
+    write.ParamByName("id").SetAsInteger(std::stoll(reader->GetValue(0)));
+    write.Execute();
+  }
+  reader->Close();
+  EXPECT_EQ(connection.ExecSQL("update copy set id = id + 10"), 3);
 }

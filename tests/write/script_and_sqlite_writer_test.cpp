@@ -60,6 +60,9 @@ TEST_F(SqliteWriterTest, ModesAndCommitBlocksOnASqliteTarget) {
   EXPECT_EQ(SqliteRows(file, "select id, name from t order by id"), "5|FIVE,6|six");
 }
 
+// What every script for PostgreSQL starts with.
+const std::string kSettings = "SET standard_conforming_strings = on;\r\nSET client_encoding = 'UTF8';\r\n";
+
 class ScriptWriterTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -112,7 +115,7 @@ TEST_F(ScriptWriterTest, ReplaceScriptHoldsDeleteAndRowsWithLiterals) {
       Script(dir_.File("out.sql"), "UTF-8", "Replace",
              {{"1", "it's", "2024-03-31 02:30:00", "123"}, {"2", std::nullopt, "N/A", "(1,234.5)"}, {"3", "null", std::nullopt, "n/a"}});
   const std::string t = "\"" + schema_ + "\".\"t\"";
-  EXPECT_EQ(text.rfind("delete from " + t + ";\r\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind(kSettings + "delete from " + t + ";\r\n", 0), 0u) << text;
   EXPECT_NE(text.find("values (1,'it''s',(to_timestamp('+00 ' || '2024-03-31 02:30:00'"), std::string::npos) << text;
   EXPECT_NE(text.find(",123) ;\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("values (2,null,null,1234.5) ;\r\n"), std::string::npos) << text;
@@ -126,10 +129,11 @@ TEST_F(ScriptWriterTest, ReplaceScriptHoldsDeleteAndRowsWithLiterals) {
   test::PgExec("delete from " + schema_ + ".t");
 }
 
-// Runs a script file with psql against the test server; answers psql's exit status.
-int RunPsql(const std::string& file) {
+// Runs a script file with psql against the test server; answers psql's exit status. env: more
+// variables for psql ("NAME='value' ...").
+int RunPsql(const std::string& file, const std::string& env = "") {
   const test::PgTestConfig& pg = test::PgConfig();
-  const std::string command = "PGPASSWORD='" + pg.password + "' psql -X -q -v ON_ERROR_STOP=1 -h '" + pg.host +
+  const std::string command = env + " PGPASSWORD='" + pg.password + "' psql -X -q -v ON_ERROR_STOP=1 -h '" + pg.host +
                               "' -p '" + pg.port + "' -U '" + pg.user + "' -d '" + pg.database + "' -f '" + file +
                               "' >/dev/null";
   return std::system(command.c_str());
@@ -153,12 +157,41 @@ TEST_F(ScriptWriterTest, BytesAndTextsArriveExactlyThroughPsql) {
   test::PgExec("delete from " + schema_ + ".b");
 }
 
+// The script sets what its literals are written for: a session of other settings (backslashes as
+// escapes, another client encoding) runs it alike, and a value cannot end its literal early.
+TEST_F(ScriptWriterTest, MeansTheSameUnderOtherSessionSettings) {
+  test::PgExec("create table " + schema_ + ".h (id integer, data bytea, name text); create table " + schema_ +
+               ".canary (id integer)");
+  const std::string hostile = "x\\'); drop table " + schema_ + ".canary; --";
+  std::string file;
+  const std::string text = Script(dir_.File("settings.sql"), "UTF-8", "Append",
+                                  {{"1", std::string("\xFF\\", 2), hostile}, {"2", std::nullopt, "\xC3\xA9 \\n"}},
+                                  &file, "h", {"id", "data", "name"});
+  EXPECT_EQ(text.rfind(kSettings + "insert into", 0), 0u) << text;
+  ASSERT_EQ(RunPsql(file, "PGOPTIONS='-c standard_conforming_strings=off -c escape_string_warning=off' "
+                          "PGCLIENTENCODING=LATIN1"),
+            0)
+      << text;
+  EXPECT_EQ(test::PgScalar("select count(*) from " + schema_ + ".canary"), "0");
+  EXPECT_EQ(test::PgScalar("select string_agg(id || '|' || coalesce(encode(data, 'hex'), '-') || '|' || name, ',' "
+                           "order by id) from " + schema_ + ".h"),
+            "1|ff5c|" + hostile + ",2|-|\xC3\xA9 \\n");
+  test::PgExec("drop table " + schema_ + ".h, " + schema_ + ".canary");
+}
+
 TEST_F(ScriptWriterTest, EncodingsBakRuleAndDateFieldsInTheName) {
+  auto utf16 = [](const std::string& text, bool bigEndian) {
+    std::string out;
+    for (char c : text) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  // A UTF-16 file cannot be run by psql as it is: it tells no client encoding.
   struct Case {
     const char* encoding;
     std::string start;
-  } cases[] = {{"ANSI", "ins"}, {"UTF-8", "ins"}, {"UTF-8 + BOM", "\xEF\xBB\xBFins"},
-               {"Unicode", std::string("\xFF\xFEi\0n\0", 6)}, {"Unicode Big Endian", std::string("\xFE\xFF\0i\0n", 6)}};
+  } cases[] = {{"ANSI", kSettings + "ins"}, {"UTF-8", kSettings + "ins"}, {"UTF-8 + BOM", "\xEF\xBB\xBF" + kSettings + "ins"},
+               {"Unicode", "\xFF\xFE" + utf16("SET standard_conforming_strings = on;\r\nins", false)},
+               {"Unicode Big Endian", "\xFE\xFF" + utf16("SET standard_conforming_strings = on;\r\nins", true)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.encoding);
     const std::string text = Script(dir_.File("enc.sql"), c.encoding, "Append", {{"1", "\xC3\xA9", std::nullopt, "1"}});
