@@ -521,7 +521,7 @@ TEST_F(CliTest, DateFormatThatIsNoFormatFailsTheItemAndWritesNothing) {
   } cases[] = {
       {"nonsense", "QQ/XX/ZZZZ", 5, ""},
       {"no year", "MM-DD", 5, ""},
-      {"sound", "YYYY-MM-DD", 0, "1|2021-03-04,2|,3|2022-12-31"},
+      {"sound", "YYYY-MM-DD", 0, "1|2021-03-04,2,3|2022-12-31"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -282,7 +282,7 @@ TEST_F(CliWholeFileTest, ArrivesExactlyAndRunsAgain) {
         << summary;
     EXPECT_NE(summary.find("\"message\":\"Onrecordindex5,PleaseseetheBadFile:"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"items\":13,\"succeeded\":12,\"failed\":1,"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("\"rows_rejected\":2},\"exit_code\":6"),
+    EXPECT_NE(summary.find("\"rows_rejected\":2},\"log_file_error\":null,\"exit_code\":6"),
               std::string::npos)
         << summary;
   }
