@@ -197,14 +197,22 @@ protected:
     SCOPED_TRACE(strategy);
     ASSERT_GE(o.Written, 0) << o.Summary;
     if (o.Result == "Failed") return;
-    if (c.Mode == "Append") EXPECT_EQ(o.FinalCount, o.StartCount + o.Written) << o.Table;
-    if (c.Mode == "Replace") EXPECT_EQ(o.FinalCount, o.Written) << o.Table;
-    if (c.Mode == "Update") EXPECT_EQ(o.FinalCount, o.StartCount) << o.Table;
+    if (c.Mode == "Append") {
+      EXPECT_EQ(o.FinalCount, o.StartCount + o.Written) << o.Table;
+    }
+    if (c.Mode == "Replace") {
+      EXPECT_EQ(o.FinalCount, o.Written) << o.Table;
+    }
+    if (c.Mode == "Update") {
+      EXPECT_EQ(o.FinalCount, o.StartCount) << o.Table;
+    }
     if (c.Mode == "Upsert") {
       EXPECT_GE(o.FinalCount, o.StartCount) << o.Table;
       EXPECT_LE(o.FinalCount, o.StartCount + o.Written) << o.Table;
     }
-    if (c.Serial) EXPECT_EQ(o.Serials, "t");
+    if (c.Serial) {
+      EXPECT_EQ(o.Serials, "t");
+    }
   }
 
   // Runs the case with both strategies; true when they ended alike.
